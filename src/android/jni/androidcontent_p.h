@@ -1,0 +1,21 @@
+#ifndef PANTRELLE_ANDROIDCONTENT_P_H
+#define PANTRELLE_ANDROIDCONTENT_P_H
+
+#include "android/jni/javalang_p.h"
+
+namespace Pantrelle {
+namespace android {
+namespace content {
+
+class PANTRELLE_EXPORT Context : public java::lang::Object
+{
+public:
+    Context(const QAndroidJniObject &object) : Object(object) {}
+    Context(jobject object) : Object(object) {}
+};
+
+} // namespace content
+} // namespace android
+} // namespace Pantrelle
+
+#endif

@@ -1,0 +1,59 @@
+#include "android/jni/androidsecurity_p.h"
+
+namespace Pantrelle {
+namespace android {
+namespace security {
+
+using Builder = KeyPairGeneratorSpec::Builder;
+
+Builder::Builder(const android::content::Context &context)
+    : Object(QAndroidJniObject("android/security/KeyPairGeneratorSpec$Builder", "(Landroid/content/Context;)V",
+                               context.object()))
+{
+    handleExceptions();
+}
+
+Builder Builder::setAlias(const QString &alias) const
+{
+    return objectCallResult<Builder>(callObjectMethod(
+            "setAlias", "(Ljava/lang/String;)Landroid/security/KeyPairGeneratorSpec$Builder;",
+            QAndroidJniObject::fromString(alias).object()));
+}
+
+Builder Builder::setSubject(const javax::security::auth::x500::X500Principal &subject) const
+{
+    return objectCallResult<Builder>(callObjectMethod(
+            "setSubject",
+            "(Ljavax/security/auth/x500/X500Principal;)Landroid/security/KeyPairGeneratorSpec$Builder;",
+            subject.object()));
+}
+
+Builder Builder::setSerialNumber(const java::math::BigInteger &serialNumber) const
+{
+    return objectCallResult<Builder>(callObjectMethod(
+            "setSerialNumber", "(Ljava/math/BigInteger;)Landroid/security/KeyPairGeneratorSpec$Builder;",
+            serialNumber.object()));
+}
+
+// Start and end date share one signature.
+static const char dateSetterSignature[] = "(Ljava/util/Date;)Landroid/security/KeyPairGeneratorSpec$Builder;";
+
+Builder Builder::setStartDate(const java::util::Date &startDate) const
+{
+    return objectCallResult<Builder>(callObjectMethod("setStartDate", dateSetterSignature, startDate.object()));
+}
+
+Builder Builder::setEndDate(const java::util::Date &endDate) const
+{
+    return objectCallResult<Builder>(callObjectMethod("setEndDate", dateSetterSignature, endDate.object()));
+}
+
+KeyPairGeneratorSpec Builder::build() const
+{
+    return objectCallResult<KeyPairGeneratorSpec>(
+            callObjectMethod("build", "()Landroid/security/KeyPairGeneratorSpec;"));
+}
+
+} // namespace security
+} // namespace android
+} // namespace Pantrelle

@@ -1,0 +1,14 @@
+#include "android/jni/javamath_p.h"
+
+namespace Pantrelle {
+namespace java {
+namespace math {
+
+int BigInteger::bitLength() const
+{
+    return intCallResult(callMethod<jint>("bitLength", "()I"));
+}
+
+} // namespace math
+} // namespace java
+} // namespace Pantrelle

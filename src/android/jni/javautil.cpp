@@ -1,0 +1,26 @@
+#include "android/jni/javautil_p.h"
+
+namespace Pantrelle {
+namespace java {
+namespace util {
+
+Calendar Calendar::getInstance()
+{
+    return objectCallResult<Calendar>(QAndroidJniObject::callStaticObjectMethod(
+            "java/util/Calendar", "getInstance", "()Ljava/util/Calendar;"));
+}
+
+bool Calendar::add(int field, int amount) const
+{
+    callMethod<void>("add", "(II)V", jint(field), jint(amount));
+    return voidCallResult();
+}
+
+Date Calendar::getTime() const
+{
+    return objectCallResult<Date>(callObjectMethod("getTime", "()Ljava/util/Date;"));
+}
+
+} // namespace util
+} // namespace java
+} // namespace Pantrelle

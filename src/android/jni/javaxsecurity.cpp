@@ -1,0 +1,22 @@
+#include "android/jni/javaxsecurity_p.h"
+
+namespace Pantrelle {
+namespace javax {
+namespace security {
+
+auth::x500::X500Principal::X500Principal(const QString &name)
+    : Object(QAndroidJniObject("javax/security/auth/x500/X500Principal", "(Ljava/lang/String;)V",
+                               QAndroidJniObject::fromString(name).object()))
+{
+    handleExceptions();
+}
+
+java::security::PublicKey cert::Certificate::getPublicKey() const
+{
+    return objectCallResult<java::security::PublicKey>(
+            callObjectMethod("getPublicKey", "()Ljava/security/PublicKey;"));
+}
+
+} // namespace security
+} // namespace javax
+} // namespace Pantrelle

@@ -1,0 +1,9 @@
+package android.app;
+
+import android.content.Context;
+
+/** The host's activity; org.pantrelle.host.HostPlatform keeps the one of the process. */
+public class Activity extends Context {
+    public Activity() {
+    }
+}

@@ -1,0 +1,73 @@
+package org.pantrelle.host;
+
+import android.security.KeyPairGeneratorSpec;
+import java.security.GeneralSecurityException;
+import java.security.InvalidAlgorithmParameterException;
+import java.security.KeyPair;
+import java.security.KeyPairGenerator;
+import java.security.KeyPairGeneratorSpi;
+import java.security.KeyStoreException;
+import java.security.ProviderException;
+import java.security.SecureRandom;
+import java.security.spec.AlgorithmParameterSpec;
+
+/**
+ * KeyPairGenerator "RSA" of "AndroidKeyStore": makes the pair that a KeyPairGeneratorSpec
+ * describes and stores it under the spec's alias, as the platform's generator does.
+ */
+public final class AndroidKeyPairGeneratorSpi extends KeyPairGeneratorSpi {
+    private KeyPairGeneratorSpec spec;
+    private SecureRandom random;
+
+    @Override
+    public void initialize(int keySize, SecureRandom random) {
+        throw new IllegalArgumentException("cannot specify keysize with AndroidKeyPairGenerator");
+    }
+
+    @Override
+    public void initialize(AlgorithmParameterSpec params, SecureRandom random)
+            throws InvalidAlgorithmParameterException {
+        if (!(params instanceof KeyPairGeneratorSpec)) {
+            throw new InvalidAlgorithmParameterException(
+                    "params must be of type " + KeyPairGeneratorSpec.class.getName());
+        }
+        this.spec = (KeyPairGeneratorSpec) params;
+        this.random = random;
+    }
+
+    @Override
+    public KeyPair generateKeyPair() {
+        if (spec == null) {
+            throw new IllegalStateException(
+                    "Must call initialize with an " + KeyPairGeneratorSpec.class.getName() + " first");
+        }
+        if (Faults.keyGenerationFails()) {
+            throw new ProviderException("key generation fails (fault switched on)");
+        }
+        // The pair is made under the store's lock, so that a pair stored by another process
+        // meanwhile is found and returned instead of being replaced.
+        try {
+            return HostKeyStore.open(HostKeyStore.location())
+                    .storeIfAbsent(spec.getKeystoreAlias(), this::newEntry)
+                    .keyPair();
+        } catch (KeyStoreException e) {
+            throw new ProviderException("cannot store the generated key pair", e);
+        }
+    }
+
+    private StoredEntry newEntry() {
+        try {
+            KeyPairGenerator generator = KeyPairGenerator.getInstance(spec.getKeyType(), "SunRsaSign");
+            if (random == null) {
+                generator.initialize(spec.getKeySize());
+            } else {
+                generator.initialize(spec.getKeySize(), random);
+            }
+            KeyPair pair = generator.generateKeyPair();
+            return new StoredEntry(spec.getKeystoreAlias(), System.currentTimeMillis(), pair.getPrivate(),
+                    SelfSignedCertificate.issue(pair, spec));
+        } catch (GeneralSecurityException e) {
+            throw new ProviderException("cannot generate the key pair", e);
+        }
+    }
+}

@@ -1,0 +1,186 @@
+package org.pantrelle.host;
+
+import java.io.IOException;
+import java.nio.ByteBuffer;
+import java.nio.channels.FileChannel;
+import java.nio.file.DirectoryStream;
+import java.nio.file.Files;
+import java.nio.file.NoSuchFileException;
+import java.nio.file.Path;
+import java.nio.file.StandardCopyOption;
+import java.nio.file.StandardOpenOption;
+import java.nio.file.attribute.FileAttribute;
+import java.nio.file.attribute.PosixFilePermission;
+import java.nio.file.attribute.PosixFilePermissions;
+import java.security.KeyStoreException;
+import java.util.ArrayList;
+import java.util.EnumSet;
+import java.util.List;
+import java.util.Set;
+import java.util.concurrent.ConcurrentHashMap;
+import java.util.function.Supplier;
+
+/**
+ * One file per alias in a directory that only its owner may enter. Keys are guarded by file
+ * permissions alone: there is no hardware protection here.
+ *
+ * Every change is made whole or not at all (a temporary file, flushed to the disk, renamed over
+ * the entry, then the directory flushed), so a crash leaves the old entry or the new one, never a
+ * torn file. Changes of all processes are serialised by a lock on a file in the directory, and
+ * within this process by a monitor, as the JVM refuses to take the same file lock twice. Reads
+ * take no lock: a rename replaces a file in one step.
+ */
+final class DirectoryEntryStore implements EntryStore {
+    private static final String LOCK_FILE = ".lock";
+    private static final FileAttribute<Set<PosixFilePermission>> DIRECTORY_MODE =
+            PosixFilePermissions.asFileAttribute(PosixFilePermissions.fromString("rwx------"));
+    private static final FileAttribute<Set<PosixFilePermission>> FILE_MODE =
+            PosixFilePermissions.asFileAttribute(PosixFilePermissions.fromString("rw-------"));
+    private static final ConcurrentHashMap<Path, Object> MONITORS = new ConcurrentHashMap<>();
+
+    private final Path directory;
+
+    DirectoryEntryStore(Path directory) {
+        this.directory = directory;
+    }
+
+    @Override
+    public boolean contains(String alias) {
+        return Files.exists(entryPath(alias));
+    }
+
+    @Override
+    public StoredEntry read(String alias) throws KeyStoreException {
+        Path path = entryPath(alias);
+        byte[] file;
+        try {
+            file = Files.readAllBytes(path);
+        } catch (NoSuchFileException e) {
+            return null;
+        } catch (IOException e) {
+            throw new KeyStoreException("cannot read entry file " + path, e);
+        }
+        StoredEntry entry;
+        try {
+            entry = EntryFile.decode(file);
+        } catch (EntryFile.MalformedEntryException e) {
+            throw new KeyStoreException("entry file " + path + " is damaged: " + e.getMessage(), e);
+        }
+        if (!entry.alias().equals(alias)) {
+            throw new KeyStoreException("entry file " + path + " holds another alias");
+        }
+        return entry;
+    }
+
+    @Override
+    public void delete(String alias) throws KeyStoreException {
+        if (!Files.isDirectory(directory)) {
+            return;
+        }
+        try {
+            underLock(() -> {
+                if (Files.deleteIfExists(entryPath(alias))) {
+                    syncDirectory();
+                }
+                return null;
+            });
+        } catch (IOException e) {
+            throw new KeyStoreException("cannot delete the entry file of an alias in " + directory, e);
+        }
+    }
+
+    @Override
+    public List<String> aliases() throws KeyStoreException {
+        List<String> aliases = new ArrayList<>();
+        if (!Files.isDirectory(directory)) {
+            return aliases;
+        }
+        try (DirectoryStream<Path> files = Files.newDirectoryStream(directory)) {
+            for (Path path : files) {
+                String name = path.getFileName().toString();
+                if (!EntryFile.isEntryFileName(name)) {
+                    continue;
+                }
+                String alias = readableAlias(path);
+                if (alias != null && EntryFile.fileName(alias).equals(name)) {
+                    aliases.add(alias);
+                }
+            }
+        } catch (IOException e) {
+            throw new KeyStoreException("cannot list " + directory, e);
+        }
+        return aliases;
+    }
+
+    @Override
+    public StoredEntry storeIfAbsent(String alias, Supplier<StoredEntry> create) throws KeyStoreException {
+        try {
+            return underLock(() -> {
+                StoredEntry existing = read(alias);
+                if (existing != null) {
+                    return existing;
+                }
+                StoredEntry entry = create.get();
+                write(entryPath(alias), EntryFile.encode(entry));
+                return entry;
+            });
+        } catch (IOException e) {
+            throw new KeyStoreException("cannot store the entry of an alias in " + directory, e);
+        }
+    }
+
+    private Path entryPath(String alias) {
+        return directory.resolve(EntryFile.fileName(alias));
+    }
+
+    /** A damaged file does not hide the other aliases from a listing. */
+    private static String readableAlias(Path path) {
+        try {
+            return EntryFile.decodeAlias(Files.readAllBytes(path));
+        } catch (IOException | EntryFile.MalformedEntryException e) {
+            return null;
+        }
+    }
+
+    private interface Change<T> {
+        T run() throws IOException, KeyStoreException;
+    }
+
+    private <T> T underLock(Change<T> change) throws IOException, KeyStoreException {
+        Files.createDirectories(directory, DIRECTORY_MODE);
+        Object monitor = MONITORS.computeIfAbsent(directory.toRealPath(), ignored -> new Object());
+        synchronized (monitor) {
+            // Closing the channel releases the lock.
+            try (FileChannel channel = FileChannel.open(directory.resolve(LOCK_FILE),
+                    EnumSet.of(StandardOpenOption.CREATE, StandardOpenOption.WRITE), FILE_MODE)) {
+                channel.lock();
+                return change.run();
+            }
+        }
+    }
+
+    private void write(Path target, byte[] content) throws IOException {
+        Path temporary = Files.createTempFile(directory, ".", ".part", FILE_MODE);
+        try {
+            try (FileChannel channel = FileChannel.open(temporary, StandardOpenOption.WRITE)) {
+                ByteBuffer buffer = ByteBuffer.wrap(content);
+                while (buffer.hasRemaining()) {
+                    channel.write(buffer);
+                }
+                channel.force(true);
+            }
+            Files.move(temporary, target, StandardCopyOption.ATOMIC_MOVE);
+        } catch (IOException | RuntimeException e) {
+            Files.deleteIfExists(temporary);
+            throw e;
+        }
+        syncDirectory();
+    }
+
+    /** Makes a rename or removal survive a crash: it lives in the directory, not in the file. */
+    private void syncDirectory() throws IOException {
+        try (FileChannel channel = FileChannel.open(directory, StandardOpenOption.READ)) {
+            channel.force(true);
+        }
+    }
+}

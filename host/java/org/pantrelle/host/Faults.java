@@ -1,0 +1,47 @@
+package org.pantrelle.host;
+
+/**
+ * Switches that make the host's Java classes fail the way the platform can, so that tests reach
+ * the error paths of code built on them. All are off unless a test turns them on.
+ */
+public final class Faults {
+    private static volatile boolean keyStoreLoadFails;
+    private static volatile boolean keyGenerationFails;
+    private static volatile boolean noActivity;
+
+    private Faults() {
+    }
+
+    /** KeyStore "AndroidKeyStore" load() throws java.io.IOException. */
+    public static void setKeyStoreLoadFails(boolean fails) {
+        keyStoreLoadFails = fails;
+    }
+
+    /** KeyPairGenerator "RSA" of "AndroidKeyStore" generateKeyPair() throws java.security.ProviderException. */
+    public static void setKeyGenerationFails(boolean fails) {
+        keyGenerationFails = fails;
+    }
+
+    /** HostPlatform.currentActivity() returns null. */
+    public static void setNoActivity(boolean none) {
+        noActivity = none;
+    }
+
+    public static void reset() {
+        keyStoreLoadFails = false;
+        keyGenerationFails = false;
+        noActivity = false;
+    }
+
+    public static boolean keyStoreLoadFails() {
+        return keyStoreLoadFails;
+    }
+
+    public static boolean keyGenerationFails() {
+        return keyGenerationFails;
+    }
+
+    public static boolean noActivity() {
+        return noActivity;
+    }
+}

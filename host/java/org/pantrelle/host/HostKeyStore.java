@@ -1,0 +1,50 @@
+package org.pantrelle.host;
+
+import java.nio.file.Path;
+
+/**
+ * Where KeyStore "AndroidKeyStore" keeps its entries: a directory, or ":memory:" for a store
+ * that lives only as long as the process. A KeyStore reads the location when it is loaded.
+ */
+public final class HostKeyStore {
+    public static final String MEMORY = ":memory:";
+
+    private static volatile String location;
+
+    private HostKeyStore() {
+    }
+
+    /** A directory or ":memory:"; null or empty goes back to the default. */
+    public static void setLocation(String directoryOrMemory) {
+        location = directoryOrMemory == null || directoryOrMemory.isEmpty() ? null : directoryOrMemory;
+    }
+
+    /**
+     * The location set, else $PANTRELLE_HOST_KEYSTORE, else pantrelle/host-keystore in the
+     * user's data directory ($XDG_DATA_HOME, else ~/.local/share).
+     */
+    public static String location() {
+        String chosen = location;
+        if (chosen != null) {
+            return chosen;
+        }
+        String fromEnvironment = System.getenv("PANTRELLE_HOST_KEYSTORE");
+        if (fromEnvironment != null && !fromEnvironment.isEmpty()) {
+            return fromEnvironment;
+        }
+        return dataHome().resolve("pantrelle").resolve("host-keystore").toString();
+    }
+
+    static EntryStore open(String location) {
+        return MEMORY.equals(location) ? MemoryEntryStore.INSTANCE : new DirectoryEntryStore(Path.of(location));
+    }
+
+    private static Path dataHome() {
+        // The base directory specification ignores a relative XDG_DATA_HOME.
+        String xdgDataHome = System.getenv("XDG_DATA_HOME");
+        if (xdgDataHome != null && Path.of(xdgDataHome).isAbsolute()) {
+            return Path.of(xdgDataHome);
+        }
+        return Path.of(System.getProperty("user.home"), ".local", "share");
+    }
+}

@@ -1,0 +1,28 @@
+package org.pantrelle.host;
+
+import android.app.Activity;
+import java.security.Security;
+
+/** Entry points that the host's native side calls into the JVM. */
+public final class HostPlatform {
+    private static final Activity ACTIVITY = new Activity();
+
+    private HostPlatform() {
+    }
+
+    /**
+     * Registers the "AndroidKeyStore" provider. It goes last in the provider list, so that
+     * algorithms asked for without a provider ("RSA/ECB/PKCS1Padding", "SunRsaSign"'s RSA)
+     * stay the JDK's own, as on a device.
+     */
+    public static synchronized void install() {
+        if (Security.getProvider(AndroidKeyStoreProvider.NAME) == null) {
+            Security.addProvider(new AndroidKeyStoreProvider());
+        }
+    }
+
+    /** The process's one activity, or null while Faults says there is none. */
+    public static Activity currentActivity() {
+        return Faults.noActivity() ? null : ACTIVITY;
+    }
+}

@@ -1,0 +1,45 @@
+package org.pantrelle.host;
+
+import android.security.KeyPairGeneratorSpec;
+import java.io.ByteArrayInputStream;
+import java.security.GeneralSecurityException;
+import java.security.KeyPair;
+import java.security.cert.CertificateFactory;
+import java.security.cert.X509Certificate;
+import org.bouncycastle.cert.X509v3CertificateBuilder;
+import org.bouncycastle.cert.jcajce.JcaX509v3CertificateBuilder;
+import org.bouncycastle.operator.ContentSigner;
+import org.bouncycastle.operator.OperatorCreationException;
+import org.bouncycastle.operator.jcajce.JcaContentSignerBuilder;
+
+/**
+ * The certificate that the platform's key store issues for a generated pair: X.509 v3, issuer
+ * and subject the spec's subject, signed with the pair's own private key.
+ */
+final class SelfSignedCertificate {
+    private static final String SIGNATURE_ALGORITHM = "SHA256withRSA";
+
+    private SelfSignedCertificate() {
+    }
+
+    static X509Certificate issue(KeyPair pair, KeyPairGeneratorSpec spec) throws GeneralSecurityException {
+        X509v3CertificateBuilder builder = new JcaX509v3CertificateBuilder(spec.getSubjectDN(),
+                spec.getSerialNumber(), spec.getStartDate(), spec.getEndDate(), spec.getSubjectDN(),
+                pair.getPublic());
+        ContentSigner signer;
+        try {
+            // No provider named: BouncyCastle builds the certificate, the JDK signs it.
+            signer = new JcaContentSignerBuilder(SIGNATURE_ALGORITHM).build(pair.getPrivate());
+        } catch (OperatorCreationException e) {
+            throw new GeneralSecurityException("cannot sign with " + SIGNATURE_ALGORITHM, e);
+        }
+        byte[] der;
+        try {
+            der = builder.build(signer).getEncoded();
+        } catch (java.io.IOException e) {
+            throw new GeneralSecurityException("cannot encode the certificate", e);
+        }
+        return (X509Certificate) CertificateFactory.getInstance("X.509")
+                .generateCertificate(new ByteArrayInputStream(der));
+    }
+}

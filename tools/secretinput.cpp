@@ -1,0 +1,92 @@
+#include "secretinput.h"
+
+#include <QtCore/QFile>
+
+#include <csignal>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+// The terminal's settings before echo went off, for the signal handler to put back.
+struct termios savedTerminal;
+const int restoringSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP};
+
+void restoreTerminalAndRaise(int signalNumber)
+{
+    // A user who presses Ctrl-C at the prompt must not be left with a terminal that shows nothing.
+    tcsetattr(STDIN_FILENO, TCSAFLUSH, &savedTerminal);
+    std::signal(signalNumber, SIG_DFL);
+    std::raise(signalNumber);
+}
+
+class EchoOff
+{
+public:
+    EchoOff()
+    {
+        if (tcgetattr(STDIN_FILENO, &savedTerminal) != 0)
+            return;
+        for (int signalNumber : restoringSignals)
+            std::signal(signalNumber, restoreTerminalAndRaise);
+        struct termios silent = savedTerminal;
+        silent.c_lflag &= ~tcflag_t(ECHO);
+        // Echoing the newline alone keeps the cursor moving without showing the secret.
+        silent.c_lflag |= ECHONL;
+        m_active = tcsetattr(STDIN_FILENO, TCSAFLUSH, &silent) == 0;
+    }
+    ~EchoOff()
+    {
+        if (m_active)
+            tcsetattr(STDIN_FILENO, TCSAFLUSH, &savedTerminal);
+        for (int signalNumber : restoringSignals)
+            std::signal(signalNumber, SIG_DFL);
+    }
+    EchoOff(const EchoOff &) = delete;
+    EchoOff &operator=(const EchoOff &) = delete;
+
+private:
+    bool m_active = false;
+};
+
+bool readLineWithoutEcho(const QString &prompt, QByteArray *secret)
+{
+    const EchoOff echoOff;
+    // The prompt follows the switch, so whatever is typed after it appears is never echoed.
+    const QByteArray promptBytes = prompt.toLocal8Bit();
+    if (write(STDERR_FILENO, promptBytes.constData(), size_t(promptBytes.size())) < 0)
+        return false;
+    char byte;
+    for (;;) {
+        const ssize_t count = read(STDIN_FILENO, &byte, 1);
+        if (count < 0)
+            return false;
+        if (count == 0 || byte == '\n')
+            return true;
+        secret->append(byte);
+    }
+}
+
+bool readAllInput(QByteArray *secret)
+{
+    QFile input;
+    if (!input.open(stdin, QIODevice::ReadOnly))
+        return false;
+    *secret = input.readAll();
+    return input.error() == QFileDevice::NoError;
+}
+
+} // namespace
+
+bool isTerminal(int fd)
+{
+    return isatty(fd) == 1;
+}
+
+bool readSecret(const QString &prompt, QByteArray *secret)
+{
+    secret->clear();
+    if (isTerminal(STDIN_FILENO))
+        return readLineWithoutEcho(prompt, secret);
+    return readAllInput(secret);
+}

@@ -1,0 +1,217 @@
+#include "job_p.h"
+
+#include "jobexecutor_p.h"
+
+#include <QtCore/QMetaObject>
+
+namespace Pantrelle {
+
+Job::Job(JobPrivate *d, QObject *parent)
+    : QObject(parent)
+    , d(d)
+{
+}
+
+// The executor's queue holds guarded pointers, so a destroyed job needs no unregistering.
+Job::~Job()
+{
+    delete d;
+}
+
+QString Job::service() const
+{
+    return d->service;
+}
+
+QString Job::key() const
+{
+    return d->key;
+}
+
+void Job::setKey(const QString &key)
+{
+    d->key = key;
+}
+
+QSettings *Job::settings() const
+{
+    return d->settings;
+}
+
+void Job::setSettings(QSettings *settings)
+{
+    d->settings = settings;
+}
+
+bool Job::autoDelete() const
+{
+    return d->autoDelete;
+}
+
+void Job::setAutoDelete(bool autoDelete)
+{
+    d->autoDelete = autoDelete;
+}
+
+bool Job::insecureFallback() const
+{
+    return d->insecureFallback;
+}
+
+void Job::setInsecureFallback(bool insecureFallback)
+{
+    d->insecureFallback = insecureFallback;
+}
+
+Error Job::error() const
+{
+    return d->error;
+}
+
+QString Job::errorString() const
+{
+    return d->errorString;
+}
+
+void Job::setError(Error error)
+{
+    d->error = error;
+}
+
+void Job::setErrorString(const QString &errorString)
+{
+    d->errorString = errorString;
+}
+
+void Job::start()
+{
+    QMetaObject::invokeMethod(this, "doStart", Qt::QueuedConnection);
+}
+
+void Job::doStart()
+{
+    JobExecutor::instance()->enqueue(this);
+}
+
+void Job::scheduledStart()
+{
+    d->scheduledStart();
+}
+
+void Job::emitFinished()
+{
+    // A handler may delete the job synchronously; then nothing of it may be read afterwards.
+    const QPointer<Job> alive(this);
+    Q_EMIT finished(this);
+    if (!alive)
+        return;
+    if (d->autoDelete)
+        deleteLater();
+}
+
+void Job::emitFinishedWithError(Error error, const QString &errorString)
+{
+    setError(error);
+    setErrorString(errorString);
+    emitFinished();
+}
+
+ReadPasswordJob::ReadPasswordJob(const QString &service, QObject *parent)
+    : Job(new ReadPasswordJobPrivate(service, this), parent)
+{
+}
+
+ReadPasswordJob::~ReadPasswordJob() = default;
+
+QString ReadPasswordJob::textData() const
+{
+    return QString::fromUtf8(d->data);
+}
+
+QByteArray ReadPasswordJob::binaryData() const
+{
+    return d->data;
+}
+
+WritePasswordJob::WritePasswordJob(const QString &service, QObject *parent)
+    : Job(new WritePasswordJobPrivate(service, this), parent)
+{
+}
+
+WritePasswordJob::~WritePasswordJob() = default;
+
+void WritePasswordJob::setTextData(const QString &data)
+{
+    d->data = data.toUtf8();
+    d->mode = JobPrivate::Text;
+}
+
+void WritePasswordJob::setBinaryData(const QByteArray &data)
+{
+    d->data = data;
+    d->mode = JobPrivate::Binary;
+}
+
+DeletePasswordJob::DeletePasswordJob(const QString &service, QObject *parent)
+    : Job(new DeletePasswordJobPrivate(service, this), parent)
+{
+}
+
+DeletePasswordJob::~DeletePasswordJob() = default;
+
+JobPrivate::JobPrivate(const QString &service, Job *q)
+    : q(q)
+    , service(service)
+{
+}
+
+JobPrivate::~JobPrivate() = default;
+
+void JobPrivate::kwalletFinished(QDBusPendingCallWatcher *)
+{
+}
+
+void JobPrivate::kwalletOpenFinished(QDBusPendingCallWatcher *)
+{
+}
+
+ReadPasswordJobPrivate::ReadPasswordJobPrivate(const QString &service, ReadPasswordJob *q)
+    : JobPrivate(service, q)
+{
+}
+
+ReadPasswordJobPrivate::~ReadPasswordJobPrivate() = default;
+
+// No wallet replies arrive on Android; the slots only keep the class's meta-object and virtual table fixed.
+void ReadPasswordJobPrivate::kwalletOpenFinished(QDBusPendingCallWatcher *)
+{
+}
+
+void ReadPasswordJobPrivate::kwalletEntryTypeFinished(QDBusPendingCallWatcher *)
+{
+}
+
+void ReadPasswordJobPrivate::kwalletFinished(QDBusPendingCallWatcher *)
+{
+}
+
+WritePasswordJobPrivate::WritePasswordJobPrivate(const QString &service, WritePasswordJob *q)
+    : JobPrivate(service, q)
+{
+}
+
+WritePasswordJobPrivate::~WritePasswordJobPrivate() = default;
+
+DeletePasswordJobPrivate::DeletePasswordJobPrivate(const QString &service, DeletePasswordJob *q)
+    : JobPrivate(service, q)
+{
+}
+
+DeletePasswordJobPrivate::~DeletePasswordJobPrivate() = default;
+
+bool isAvailable()
+{
+    return true;
+}
+
+} // namespace Pantrelle

@@ -1,0 +1,91 @@
+#ifndef PANTRELLE_JOB_P_H
+#define PANTRELLE_JOB_P_H
+
+#include <pantrelle/keychain.h>
+#include <pantrelle/pantrelle_export.h>
+
+#include <QtCore/QByteArray>
+#include <QtCore/QObject>
+#include <QtCore/QPointer>
+#include <QtCore/QSettings>
+#include <QtCore/QString>
+
+QT_BEGIN_NAMESPACE
+// Kept only as an opaque pointer type, so nothing here needs Qt D-Bus.
+class QDBusPendingCallWatcher;
+QT_END_NAMESPACE
+
+namespace Pantrelle {
+
+class PANTRELLE_EXPORT JobPrivate : public QObject
+{
+    Q_OBJECT
+public:
+    enum Mode {
+        Text = 0,
+        Binary = 1
+    };
+
+    JobPrivate(const QString &service, Job *q);
+    ~JobPrivate() override;
+
+    static QString modeToString(Mode mode);
+    static Mode stringToMode(const QString &mode);
+
+    // Runs the job's platform work; every run ends with exactly one emitFinished() or
+    // emitFinishedWithError() of q, as its last access to the job.
+    virtual void scheduledStart() = 0;
+
+    virtual void kwalletFinished(QDBusPendingCallWatcher *watcher);
+    virtual void kwalletOpenFinished(QDBusPendingCallWatcher *watcher);
+
+    Job *const q;
+    Mode mode = Text;
+    QByteArray data;
+    Error error = NoError;
+    QString errorString;
+    const QString service;
+    bool autoDelete = true;
+    bool insecureFallback = false;
+    QPointer<QSettings> settings;
+    QString key;
+};
+
+class PANTRELLE_EXPORT ReadPasswordJobPrivate : public JobPrivate
+{
+    Q_OBJECT
+public:
+    ReadPasswordJobPrivate(const QString &service, ReadPasswordJob *q);
+    ~ReadPasswordJobPrivate() override;
+
+    void scheduledStart() override;
+
+private Q_SLOTS:
+    void kwalletOpenFinished(QDBusPendingCallWatcher *watcher) override;
+    void kwalletEntryTypeFinished(QDBusPendingCallWatcher *watcher);
+    void kwalletFinished(QDBusPendingCallWatcher *watcher) override;
+};
+
+class PANTRELLE_EXPORT WritePasswordJobPrivate : public JobPrivate
+{
+    Q_OBJECT
+public:
+    WritePasswordJobPrivate(const QString &service, WritePasswordJob *q);
+    ~WritePasswordJobPrivate() override;
+
+    void scheduledStart() override;
+};
+
+class PANTRELLE_EXPORT DeletePasswordJobPrivate : public JobPrivate
+{
+    Q_OBJECT
+public:
+    DeletePasswordJobPrivate(const QString &service, DeletePasswordJob *q);
+    ~DeletePasswordJobPrivate() override;
+
+    void scheduledStart() override;
+};
+
+} // namespace Pantrelle
+
+#endif

@@ -1,0 +1,131 @@
+#include <QProcess>
+#include <QStringList>
+#include <QTest>
+
+#include <algorithm>
+
+// The bridge's operations and constants are part of the library's interface; its byte-array
+// helpers and the inline adopting constructors are not.
+class TestBridgeExports : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void symbol_data();
+    void symbol();
+
+private:
+    QStringList exported;
+};
+
+void TestBridgeExports::initTestCase()
+{
+    QProcess nm;
+    nm.start(QStringLiteral(PANTRELLE_NM),
+             {QStringLiteral("-DC"), QStringLiteral("--defined-only"), QStringLiteral(PANTRELLE_LIBRARY_FILE)});
+    QVERIFY2(nm.waitForFinished(), qPrintable(nm.errorString()));
+    QCOMPARE(nm.exitCode(), 0);
+    // Lines read "address type name"; the name may contain spaces.
+    const QList<QByteArray> lines = nm.readAllStandardOutput().split('\n');
+    for (const QByteArray &line : lines) {
+        const int nameStart = line.indexOf(' ', line.indexOf(' ') + 1) + 1;
+        if (nameStart > 0)
+            exported.append(QString::fromLatin1(line.mid(nameStart)));
+    }
+    QVERIFY(!exported.isEmpty());
+}
+
+void TestBridgeExports::symbol_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("isExported");
+
+    const char *const exportedNames[] = {
+        "Pantrelle::java::lang::Object::handleExceptions()",
+        "Pantrelle::java::math::BigInteger::ONE",
+        "Pantrelle::java::util::Calendar::YEAR",
+        "Pantrelle::javax::crypto::Cipher::DECRYPT_MODE",
+        "Pantrelle::javax::crypto::Cipher::ENCRYPT_MODE",
+        "Pantrelle::java::math::BigInteger::bitLength() const",
+        "Pantrelle::java::util::Calendar::getInstance()",
+        "Pantrelle::java::util::Calendar::add(int, int) const",
+        "Pantrelle::java::util::Calendar::getTime() const",
+        "Pantrelle::java::security::KeyStore::getInstance(QString const&)",
+        "Pantrelle::java::security::KeyStore::load(Pantrelle::java::security::KeyStore::LoadStoreParameter const&) const",
+        "Pantrelle::java::security::KeyStore::containsAlias(QString const&) const",
+        "Pantrelle::java::security::KeyStore::deleteEntry(QString const&) const",
+        "Pantrelle::java::security::KeyStore::getEntry(QString const&, "
+        "Pantrelle::java::security::KeyStore::ProtectionParameter const&) const",
+        "Pantrelle::java::security::KeyStore::PrivateKeyEntry::getCertificate() const",
+        "Pantrelle::java::security::KeyStore::PrivateKeyEntry::getPrivateKey() const",
+        "Pantrelle::java::security::KeyPairGenerator::getInstance(QString const&, QString const&)",
+        "Pantrelle::java::security::KeyPairGenerator::initialize("
+        "Pantrelle::java::security::spec::AlgorithmParameterSpec const&) const",
+        "Pantrelle::java::security::KeyPairGenerator::generateKeyPair() const",
+        "Pantrelle::java::security::SecureRandom::SecureRandom()",
+        "Pantrelle::java::security::SecureRandom::nextBytes(int) const",
+        "Pantrelle::java::security::interfaces::RSAKey::getModulus() const",
+        "Pantrelle::javax::security::cert::Certificate::getPublicKey() const",
+        "Pantrelle::javax::security::auth::x500::X500Principal::X500Principal(QString const&)",
+        "Pantrelle::android::security::KeyPairGeneratorSpec::Builder::Builder("
+        "Pantrelle::android::content::Context const&)",
+        "Pantrelle::android::security::KeyPairGeneratorSpec::Builder::setAlias(QString const&) const",
+        "Pantrelle::android::security::KeyPairGeneratorSpec::Builder::setSubject("
+        "Pantrelle::javax::security::auth::x500::X500Principal const&) const",
+        "Pantrelle::android::security::KeyPairGeneratorSpec::Builder::setSerialNumber("
+        "Pantrelle::java::math::BigInteger const&) const",
+        "Pantrelle::android::security::KeyPairGeneratorSpec::Builder::setStartDate("
+        "Pantrelle::java::util::Date const&) const",
+        "Pantrelle::android::security::KeyPairGeneratorSpec::Builder::setEndDate("
+        "Pantrelle::java::util::Date const&) const",
+        "Pantrelle::android::security::KeyPairGeneratorSpec::Builder::build() const",
+        "Pantrelle::java::io::InputStream::read() const",
+        "Pantrelle::java::io::InputStream::read(bool*) const",
+        "Pantrelle::java::io::OutputStream::write(QByteArray const&) const",
+        "Pantrelle::java::io::OutputStream::close() const",
+        "Pantrelle::java::io::OutputStream::flush() const",
+        "Pantrelle::java::io::ByteArrayInputStream::ByteArrayInputStream(QByteArray const&)",
+        "Pantrelle::java::io::ByteArrayOutputStream::ByteArrayOutputStream()",
+        "Pantrelle::java::io::ByteArrayOutputStream::toByteArray() const",
+        "Pantrelle::javax::crypto::Cipher::getInstance(QString const&)",
+        "Pantrelle::javax::crypto::Cipher::init(int, Pantrelle::java::security::Key const&) const",
+        "Pantrelle::javax::crypto::Cipher::init(int, Pantrelle::java::security::Key const&, "
+        "Pantrelle::java::security::spec::AlgorithmParameterSpec const&) const",
+        "Pantrelle::javax::crypto::Cipher::updateAAD(QByteArray const&) const",
+        "Pantrelle::javax::crypto::Cipher::doFinal(QByteArray const&) const",
+        "Pantrelle::javax::crypto::CipherInputStream::CipherInputStream("
+        "Pantrelle::java::io::InputStream const&, Pantrelle::javax::crypto::Cipher const&)",
+        "Pantrelle::javax::crypto::CipherOutputStream::CipherOutputStream("
+        "Pantrelle::java::io::OutputStream const&, Pantrelle::javax::crypto::Cipher const&)",
+        "Pantrelle::javax::crypto::spec::SecretKeySpec::SecretKeySpec(QByteArray const&, QString const&)",
+        "Pantrelle::javax::crypto::spec::GCMParameterSpec::GCMParameterSpec(int, QByteArray const&)",
+    };
+    for (const char *name : exportedNames)
+        QTest::newRow(name) << QString::fromLatin1(name) << true;
+
+    const char *const internalNames[] = {
+        "toJavaByteArray",
+        "newJavaByteArray",
+        "byteArrayCallResult",
+        "callWithJavaByteArray",
+        "objectCallResult",
+        "Pantrelle::java::lang::Object::Object(QAndroidJniObject const&)",
+        "Pantrelle::java::security::Key::Key(_jobject*)",
+        "Pantrelle::java::security::KeyStore::KeyStore(QAndroidJniObject const&)",
+    };
+    for (const char *name : internalNames)
+        QTest::newRow(name) << QString::fromLatin1(name) << false;
+}
+
+void TestBridgeExports::symbol()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, isExported);
+    const bool found = std::any_of(exported.cbegin(), exported.cend(),
+                                   [&name](const QString &symbol) { return symbol.contains(name); });
+    QCOMPARE(found, isExported);
+}
+
+QTEST_GUILESS_MAIN(TestBridgeExports)
+#include "tst_bridgeexports.moc"

@@ -1,0 +1,40 @@
+#include "classpath_p.h"
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+namespace PantrelleHost {
+namespace Internal {
+
+namespace {
+
+std::string directoryOfThisLibrary()
+{
+    Dl_info info;
+    if (dladdr(reinterpret_cast<void *>(&hostJarPath), &info) == 0 || !info.dli_fname)
+        return std::string();
+    const std::string library = info.dli_fname;
+    const auto slash = library.rfind('/');
+    return slash == std::string::npos ? std::string(".") : library.substr(0, slash);
+}
+
+}
+
+std::string hostJarPath()
+{
+    const std::string directory = directoryOfThisLibrary();
+    if (!directory.empty()) {
+        const std::string installed = directory + "/" PANTRELLE_HOST_JAR_FROM_LIBRARY;
+        if (access(installed.c_str(), R_OK) == 0)
+            return installed;
+    }
+    return PANTRELLE_HOST_BUILD_TREE_JAR;
+}
+
+std::string classPath()
+{
+    return hostJarPath() + ":" PANTRELLE_HOST_BOUNCY_CASTLE_CLASS_PATH;
+}
+
+}
+}

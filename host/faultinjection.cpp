@@ -1,0 +1,105 @@
+#include "faultinjection_p.h"
+
+#include "membercache_p.h"
+
+#include <pantrellehost/hostplatform.h>
+
+#include <algorithm>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace PantrelleHost {
+namespace Internal {
+
+std::atomic<int> injectionRuleCount{0};
+
+namespace {
+
+struct InjectionRule
+{
+    int id;
+    std::string methodName;
+    std::string signature;
+    std::string className; // empty: any class
+    std::string exceptionClass;
+    Repeat repeat;
+};
+
+std::mutex rulesMutex;
+std::vector<InjectionRule> &rules()
+{
+    static auto *all = new std::vector<InjectionRule>;
+    return *all;
+}
+int lastRuleId = 0;
+
+void publishRuleCount()
+{
+    injectionRuleCount.store(static_cast<int>(rules().size()), std::memory_order_relaxed);
+}
+
+}
+
+int addInjectionRule(const char *methodName, const char *signature, Repeat repeat, const char *className,
+                     const char *exceptionClass)
+{
+    std::lock_guard<std::mutex> lock(rulesMutex);
+    rules().push_back({++lastRuleId, methodName, signature, className ? className : "",
+                       exceptionClass ? exceptionClass : "java/lang/RuntimeException", repeat});
+    publishRuleCount();
+    return lastRuleId;
+}
+
+void removeInjectionRule(int id)
+{
+    std::lock_guard<std::mutex> lock(rulesMutex);
+    auto &all = rules();
+    all.erase(std::remove_if(all.begin(), all.end(), [id](const InjectionRule &rule) { return rule.id == id; }),
+              all.end());
+    publishRuleCount();
+}
+
+void removeAllInjectionRules()
+{
+    std::lock_guard<std::mutex> lock(rulesMutex);
+    rules().clear();
+    publishRuleCount();
+}
+
+bool raiseMatchingInjectedException(JNIEnv *env, const ClassEntry *clazz, const char *methodName,
+                                    const char *signature)
+{
+    std::string exceptionClass;
+    {
+        std::lock_guard<std::mutex> lock(rulesMutex);
+        auto &all = rules();
+        const auto rule = std::find_if(all.begin(), all.end(), [&](const InjectionRule &candidate) {
+            return candidate.methodName == methodName && candidate.signature == signature
+                && (candidate.className.empty() || (clazz && candidate.className == clazz->name));
+        });
+        if (rule == all.end())
+            return false;
+        exceptionClass = rule->exceptionClass;
+        if (rule->repeat == Repeat::Once)
+            all.erase(rule);
+        publishRuleCount();
+    }
+    throwJavaException(env, exceptionClass.c_str(), "injected by test");
+    return true;
+}
+
+void throwJavaException(JNIEnv *env, const char *exceptionClass, const char *message)
+{
+    if (env->ExceptionCheck())
+        return;
+    jclass clazz = env->FindClass(exceptionClass);
+    // A missing exception class leaves NoClassDefFoundError pending, which serves as well.
+    if (!clazz)
+        return;
+    env->ThrowNew(clazz, message);
+    env->DeleteLocalRef(clazz);
+}
+
+}
+}

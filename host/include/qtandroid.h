@@ -1,0 +1,12 @@
+#ifndef QTANDROID_H
+#define QTANDROID_H
+
+#include "qandroidjniobject.h"
+
+namespace QtAndroid {
+// The process's activity; invalid when there is none.
+PANTRELLE_HOST_EXPORT QAndroidJniObject androidActivity();
+PANTRELLE_HOST_EXPORT QAndroidJniObject androidContext();
+}
+
+#endif

@@ -1,0 +1,168 @@
+#include "javavm_p.h"
+
+#include "classpath_p.h"
+#include "vmdiagnostics_p.h"
+
+#include <QtCore/qlogging.h>
+
+#include <dlfcn.h>
+#include <pthread.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace PantrelleHost {
+namespace Internal {
+
+__thread JNIEnv *t_jniEnvironment = nullptr;
+
+namespace {
+
+using CreateJavaVM = jint(JNICALL *)(JavaVM **, void **, void *);
+
+JavaVM *theVM = nullptr;
+pthread_key_t detachKey;
+
+bool jniCheckingRequested()
+{
+    const char *value = std::getenv("PANTRELLE_HOST_CHECK_JNI");
+    return value && std::strcmp(value, "1") == 0;
+}
+
+// Registers the "AndroidKeyStore" provider before any other Java code of the process runs.
+void installHostClasses(JNIEnv *env)
+{
+    static const char className[] = "org/pantrelle/host/HostPlatform";
+    jclass hostPlatform = env->FindClass(className);
+    if (!hostPlatform) {
+        env->ExceptionClear();
+        reportLookupFailure(className, nullptr, nullptr);
+        return;
+    }
+    jmethodID install = env->GetStaticMethodID(hostPlatform, "install", "()V");
+    if (!install) {
+        env->ExceptionClear();
+        reportLookupFailure(className, "install", "()V");
+    } else {
+        env->CallStaticVoidMethod(hostPlatform, install);
+        if (env->ExceptionCheck()) {
+            qCritical("Pantrelle host platform: org.pantrelle.host.HostPlatform.install() failed:");
+            env->ExceptionDescribe();
+            env->ExceptionClear();
+        }
+    }
+    env->DeleteLocalRef(hostPlatform);
+}
+
+struct VmStart
+{
+    std::string failure;
+};
+
+// The launcher's reason for a thread of its own: the primordial thread's stack is small and its
+// guard pages are not the VM's, so JNI_CreateJavaVM belongs on a thread made for it.
+void *createVmThread(void *argument)
+{
+    auto *start = static_cast<VmStart *>(argument);
+
+    void *library = dlopen(PANTRELLE_HOST_JVM_LIBRARY, RTLD_NOW | RTLD_GLOBAL);
+    if (!library) {
+        start->failure = std::string("cannot load the JVM library " PANTRELLE_HOST_JVM_LIBRARY
+                                     " (install openjdk-17-jdk-headless): ") + dlerror();
+        return nullptr;
+    }
+    auto createJavaVM = reinterpret_cast<CreateJavaVM>(dlsym(library, "JNI_CreateJavaVM"));
+    if (!createJavaVM) {
+        start->failure = "the JVM library " PANTRELLE_HOST_JVM_LIBRARY " has no JNI_CreateJavaVM";
+        return nullptr;
+    }
+
+    const std::string classPathOption = "-Djava.class.path=" + classPath();
+    std::vector<JavaVMOption> options;
+    options.push_back({const_cast<char *>(classPathOption.c_str()), nullptr});
+    // The application owns the signals; the VM must not install handlers for them.
+    options.push_back({const_cast<char *>("-Xrs"), nullptr});
+    options.push_back({const_cast<char *>("vfprintf"), reinterpret_cast<void *>(&captureVmOutput)});
+    if (jniCheckingRequested())
+        options.push_back({const_cast<char *>("-Xcheck:jni"), nullptr});
+
+    JavaVMInitArgs arguments;
+    arguments.version = JNI_VERSION_10;
+    arguments.nOptions = static_cast<jint>(options.size());
+    arguments.options = options.data();
+    arguments.ignoreUnrecognized = JNI_FALSE;
+
+    JavaVM *vm = nullptr;
+    JNIEnv *env = nullptr;
+    const jint result = createJavaVM(&vm, reinterpret_cast<void **>(&env), &arguments);
+    if (result != JNI_OK) {
+        start->failure = "JNI_CreateJavaVM failed with code " + std::to_string(result);
+        return nullptr;
+    }
+    installHostClasses(env);
+    vm->DetachCurrentThread();
+    theVM = vm;
+    return nullptr;
+}
+
+void detachThread(void *)
+{
+    t_jniEnvironment = nullptr;
+    theVM->DetachCurrentThread();
+}
+
+void startVm()
+{
+    if (jniCheckingRequested())
+        installExitCheck();
+
+    VmStart start;
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstacksize(&attributes, 8 * 1024 * 1024);
+    pthread_t thread;
+    if (pthread_create(&thread, &attributes, createVmThread, &start) != 0)
+        start.failure = "cannot create the thread that starts the Java VM";
+    else
+        pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attributes);
+
+    if (!theVM) {
+        qCritical("Pantrelle host platform: no Java VM, every Java call will fail: %s", start.failure.c_str());
+        return;
+    }
+    pthread_key_create(&detachKey, detachThread);
+}
+
+}
+
+JavaVM *javaVM()
+{
+    static std::once_flag started;
+    std::call_once(started, startVm);
+    return theVM;
+}
+
+JNIEnv *attachCurrentThread()
+{
+    JavaVM *vm = javaVM();
+    if (!vm)
+        return nullptr;
+    JNIEnv *env = nullptr;
+    if (vm->GetEnv(reinterpret_cast<void **>(&env), JNI_VERSION_10) == JNI_EDETACHED) {
+        if (vm->AttachCurrentThread(reinterpret_cast<void **>(&env), nullptr) != JNI_OK) {
+            qCritical("Pantrelle host platform: cannot attach a thread to the Java VM");
+            return nullptr;
+        }
+        // Only threads attached here are detached; the key's destructor runs when the thread ends.
+        pthread_setspecific(detachKey, vm);
+    }
+    t_jniEnvironment = env;
+    return env;
+}
+
+}
+}

@@ -1,0 +1,423 @@
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QProcess>
+#include <QtCore/QSettings>
+#include <QtCore/QTemporaryDir>
+#include <QtTest/QtTest>
+
+#include <fcntl.h>
+#include <memory>
+#include <poll.h>
+#include <stdlib.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+const QString service = QStringLiteral("org.example.mail");
+const QString key = QStringLiteral("alice@example.org");
+
+struct Result
+{
+    bool exitedNormally = false;
+    int status = -1;
+    QByteArray output;
+    QByteArray errors;
+};
+
+// A pseudo-terminal, so that the command sees a person at a terminal rather than a pipe.
+class PseudoTerminal
+{
+public:
+    PseudoTerminal()
+    {
+        m_master = posix_openpt(O_RDWR | O_NOCTTY);
+        if (m_master < 0 || grantpt(m_master) != 0 || unlockpt(m_master) != 0)
+            return;
+        m_slaveName = QString::fromLocal8Bit(ptsname(m_master));
+        // Holding the slave open keeps what the command left on the terminal readable after it exits.
+        m_slave = ::open(ptsname(m_master), O_RDWR | O_NOCTTY);
+    }
+    ~PseudoTerminal()
+    {
+        if (m_slave >= 0)
+            ::close(m_slave);
+        if (m_master >= 0)
+            ::close(m_master);
+    }
+    PseudoTerminal(const PseudoTerminal &) = delete;
+    PseudoTerminal &operator=(const PseudoTerminal &) = delete;
+
+    bool isOpen() const { return m_slave >= 0; }
+    QString slaveName() const { return m_slaveName; }
+
+    bool type(const QByteArray &keys) const
+    {
+        return ::write(m_master, keys.constData(), size_t(keys.size())) == keys.size();
+    }
+
+    // Everything the terminal has shown so far.
+    QByteArray screen() const
+    {
+        QByteArray shown;
+        struct pollfd ready = {m_master, POLLIN, 0};
+        char buffer[256];
+        while (poll(&ready, 1, 0) == 1 && (ready.revents & POLLIN)) {
+            const ssize_t count = ::read(m_master, buffer, sizeof buffer);
+            if (count <= 0)
+                break;
+            shown.append(buffer, int(count));
+        }
+        return shown;
+    }
+
+    bool echoes() const
+    {
+        struct termios settings;
+        return tcgetattr(m_slave, &settings) == 0 && (settings.c_lflag & ECHO);
+    }
+
+private:
+    int m_master = -1;
+    int m_slave = -1;
+    QString m_slaveName;
+};
+
+QByteArray allByteValues()
+{
+    QByteArray bytes;
+    for (int value = 0; value < 256; ++value)
+        bytes.append(char(value));
+    return bytes;
+}
+
+} // namespace
+
+class TestPantrelleCommand : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+
+    void roundTrip_data();
+    void roundTrip();
+    void exitStatus_data();
+    void exitStatus();
+    void settingsFailure_data();
+    void settingsFailure();
+    void secretOnCommandLineIsRefused();
+    void settingsFileHoldsTheEntry();
+    void defaultSettingsArePerService();
+    void deleteRemovesTheEntry();
+    void helpAndVersion();
+    void terminalInputIsNotEchoed();
+    void readAddsNewlineOnTerminalOnly_data();
+    void readAddsNewlineOnTerminalOnly();
+
+private:
+    QProcessEnvironment environment() const;
+    Result run(const QStringList &arguments, const QByteArray &input = QByteArray()) const;
+    QString configFile(const QString &name) const { return m_home->filePath(QStringLiteral("config/") + name); }
+
+    std::unique_ptr<QTemporaryDir> m_home;
+};
+
+void TestPantrelleCommand::init()
+{
+    m_home = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_home->isValid());
+    QVERIFY(QDir(m_home->path()).mkpath(QStringLiteral("config")));
+}
+
+QProcessEnvironment TestPantrelleCommand::environment() const
+{
+    // Each test's entries live in its own directory, keys and settings alike.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("PANTRELLE_HOST_KEYSTORE"), m_home->filePath(QStringLiteral("keystore")));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home->filePath(QStringLiteral("config")));
+    return environment;
+}
+
+Result TestPantrelleCommand::run(const QStringList &arguments, const QByteArray &input) const
+{
+    QProcess process;
+    process.setProcessEnvironment(environment());
+    process.start(QStringLiteral(PANTRELLE_COMMAND), arguments);
+    Result result;
+    if (!process.waitForStarted())
+        return result;
+    process.write(input);
+    process.closeWriteChannel();
+    if (!process.waitForFinished(120000)) {
+        process.kill();
+        process.waitForFinished();
+        return result;
+    }
+    result.exitedNormally = process.exitStatus() == QProcess::NormalExit;
+    result.status = process.exitCode();
+    result.output = process.readAllStandardOutput();
+    result.errors = process.readAllStandardError();
+    return result;
+}
+
+void TestPantrelleCommand::roundTrip_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QByteArray>("secret");
+
+    const QStringList text;
+    const QStringList binary{QStringLiteral("--binary")};
+    QTest::newRow("ascii text") << text << QByteArray("correct horse battery staple");
+    QTest::newRow("utf-8 text") << text << QStringLiteral("p\u00e4ssw\u00f6rd \u20ac \U0001F511").toUtf8();
+    QTest::newRow("trailing newline from a pipe is kept") << text << QByteArray("line\n");
+    QTest::newRow("empty text") << text << QByteArray("");
+    QTest::newRow("every byte value") << binary << allByteValues();
+    QTest::newRow("empty binary") << binary << QByteArray("");
+}
+
+void TestPantrelleCommand::roundTrip()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QByteArray, secret);
+
+    const Result written = run(options + QStringList{QStringLiteral("write"), service, key}, secret);
+    QVERIFY(written.exitedNormally);
+    QCOMPARE(written.errors, QByteArray());
+    QCOMPARE(written.status, 0);
+    QCOMPARE(written.output, QByteArray());
+
+    const Result read = run(options + QStringList{QStringLiteral("read"), service, key});
+    QVERIFY(read.exitedNormally);
+    QCOMPARE(read.errors, QByteArray());
+    QCOMPARE(read.status, 0);
+    QCOMPARE(read.output, secret);
+}
+
+void TestPantrelleCommand::exitStatus_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("missing entry") << QStringList{"read", service, key} << QByteArray() << 1
+                                   << QStringLiteral("Entry not found");
+    QTest::newRow("no command") << QStringList() << QByteArray() << 2 << QStringLiteral("missing command");
+    QTest::newRow("unknown command") << QStringList{"list", service, key} << QByteArray() << 2
+                                     << QStringLiteral("unknown command 'list'");
+    QTest::newRow("missing key") << QStringList{"read", service} << QByteArray() << 2
+                                 << QStringLiteral("needs SERVICE and KEY");
+    QTest::newRow("empty key") << QStringList{"read", service, ""} << QByteArray() << 2
+                               << QStringLiteral("must not be empty");
+    QTest::newRow("unknown option") << QStringList{"--force", "delete", service, key} << QByteArray() << 2
+                                    << QStringLiteral("force");
+    QTest::newRow("settings without file") << QStringList{"read", service, key, "--settings"} << QByteArray() << 2
+                                           << QStringLiteral("settings");
+    QTest::newRow("binary delete") << QStringList{"--binary", "delete", service, key} << QByteArray() << 2
+                                   << QStringLiteral("--binary");
+    QTest::newRow("text that is not utf-8") << QStringList{"write", service, key} << QByteArray("caf\xe9") << 2
+                                            << QStringLiteral("--binary");
+    QTest::newRow("text with a zero byte") << QStringList{"write", service, key} << QByteArray("a\0b", 3) << 2
+                                           << QStringLiteral("--binary");
+}
+
+void TestPantrelleCommand::exitStatus()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, input);
+    QFETCH(int, status);
+    QFETCH(QString, message);
+
+    const Result result = run(arguments, input);
+    QVERIFY(result.exitedNormally);
+    QCOMPARE(result.status, status);
+    QCOMPARE(result.output, QByteArray());
+    // One line that names the reason.
+    QVERIFY2(result.errors.startsWith("pantrelle: "), result.errors.constData());
+    QCOMPARE(result.errors.count('\n'), 1);
+    QVERIFY2(QString::fromUtf8(result.errors).contains(message), result.errors.constData());
+}
+
+void TestPantrelleCommand::settingsFailure_data()
+{
+    QTest::addColumn<QString>("settingsName");
+    QTest::addColumn<QString>("existingName");
+    QTest::addColumn<QByteArray>("existingContents");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("message");
+
+    // A file where the settings' directory should be stops even root from writing them.
+    QTest::newRow("directory is a file") << QStringLiteral("plain/entries.ini") << QStringLiteral("plain")
+                                         << QByteArray("not a directory\n") << 4
+                                         << QStringLiteral("Could not store data in settings: access error");
+    QTest::newRow("malformed file") << QStringLiteral("entries.ini") << QStringLiteral("entries.ini")
+                                    << QByteArray("[General\n=\xff\n") << 7
+                                    << QStringLiteral("Could not store data in settings: format error");
+}
+
+void TestPantrelleCommand::settingsFailure()
+{
+    QFETCH(QString, settingsName);
+    QFETCH(QString, existingName);
+    QFETCH(QByteArray, existingContents);
+    QFETCH(int, status);
+    QFETCH(QString, message);
+
+    QFile existing(m_home->filePath(existingName));
+    QVERIFY(existing.open(QIODevice::WriteOnly));
+    QCOMPARE(existing.write(existingContents), existingContents.size());
+    existing.close();
+
+    const QByteArray secret("never-on-stderr-7f3a");
+    const Result result = run({QStringLiteral("write"), QStringLiteral("--settings"), m_home->filePath(settingsName),
+                               service, key},
+                              secret);
+    QVERIFY(result.exitedNormally);
+    QCOMPARE(result.status, status);
+    QVERIFY2(QString::fromUtf8(result.errors).contains(message), result.errors.constData());
+    QVERIFY(!result.errors.contains(secret));
+
+    QVERIFY(existing.open(QIODevice::ReadOnly));
+    QCOMPARE(existing.readAll(), existingContents);
+}
+
+void TestPantrelleCommand::secretOnCommandLineIsRefused()
+{
+    const QString secret = QStringLiteral("hunter2");
+    const Result refused = run({QStringLiteral("write"), service, key, secret});
+    QVERIFY(refused.exitedNormally);
+    QCOMPARE(refused.status, 2);
+    QVERIFY(!refused.errors.contains(secret.toUtf8()));
+
+    const Result read = run({QStringLiteral("read"), service, key});
+    QCOMPARE(read.status, 1);
+    QCOMPARE(read.output, QByteArray());
+}
+
+void TestPantrelleCommand::settingsFileHoldsTheEntry()
+{
+    const QString fileName = m_home->filePath(QStringLiteral("entries.ini"));
+    const QByteArray secret("only-in-the-given-file");
+    QCOMPARE(run({QStringLiteral("--settings"), fileName, QStringLiteral("write"), service, key}, secret).status, 0);
+
+    QVERIFY(QFile::exists(fileName));
+    QVERIFY(!QFile::exists(configFile(service + QStringLiteral(".conf"))));
+    {
+        QSettings settings(fileName, QSettings::IniFormat);
+        QCOMPARE(settings.value(key + QStringLiteral("/type")).toString(), QStringLiteral("Text"));
+        QVERIFY(!settings.value(key + QStringLiteral("/data")).toByteArray().isEmpty());
+    }
+    QFile file(fileName);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(!file.readAll().contains(secret));
+
+    QCOMPARE(run({QStringLiteral("read"), service, key}).status, 1);
+    const Result read = run({QStringLiteral("read"), QStringLiteral("--settings"), fileName, service, key});
+    QCOMPARE(read.status, 0);
+    QCOMPARE(read.output, secret);
+}
+
+void TestPantrelleCommand::defaultSettingsArePerService()
+{
+    QCOMPARE(run({QStringLiteral("write"), service, key}, "per-service").status, 0);
+
+    // The library's own settings object: organisation = service, no application name.
+    const QString fileName = configFile(service + QStringLiteral(".conf"));
+    QVERIFY(QFile::exists(fileName));
+    QSettings settings(fileName, QSettings::IniFormat);
+    QCOMPARE(settings.value(key + QStringLiteral("/type")).toString(), QStringLiteral("Text"));
+}
+
+void TestPantrelleCommand::deleteRemovesTheEntry()
+{
+    QCOMPARE(run({QStringLiteral("write"), service, key}, "short-lived").status, 0);
+    QCOMPARE(run({QStringLiteral("write"), service, QStringLiteral("other")}, "stays").status, 0);
+
+    const Result deleted = run({QStringLiteral("delete"), service, key});
+    QCOMPARE(deleted.errors, QByteArray());
+    QCOMPARE(deleted.status, 0);
+
+    const Result read = run({QStringLiteral("read"), service, key});
+    QCOMPARE(read.status, 1);
+    QCOMPARE(read.output, QByteArray());
+    QCOMPARE(run({QStringLiteral("read"), service, QStringLiteral("other")}).output, QByteArray("stays"));
+}
+
+void TestPantrelleCommand::helpAndVersion()
+{
+    const Result help = run({QStringLiteral("--help")});
+    QCOMPARE(help.status, 0);
+    QVERIFY(help.output.contains("--settings"));
+    QVERIFY(help.output.contains("--binary"));
+
+    const Result version = run({QStringLiteral("--version")});
+    QCOMPARE(version.status, 0);
+    QCOMPARE(version.output, QByteArray("pantrelle " PANTRELLE_VERSION "\n"));
+}
+
+void TestPantrelleCommand::terminalInputIsNotEchoed()
+{
+    const PseudoTerminal terminal;
+    if (!terminal.isOpen())
+        QSKIP("no pseudo-terminal available");
+    QVERIFY(terminal.echoes());
+
+    QProcess process;
+    process.setProcessEnvironment(environment());
+    process.setStandardInputFile(terminal.slaveName());
+    process.setReadChannel(QProcess::StandardError);
+    process.start(QStringLiteral(PANTRELLE_COMMAND), {QStringLiteral("write"), service, key});
+    QVERIFY(process.waitForStarted());
+
+    // Typing before the prompt could race the switch of echo; a person waits for it too.
+    QByteArray prompt;
+    while (!prompt.contains(':') && process.waitForReadyRead(120000))
+        prompt += process.readAllStandardError();
+    QVERIFY2(prompt.startsWith("Secret for"), prompt.constData());
+
+    const QByteArray secret("typed-not-shown");
+    QVERIFY(terminal.type(secret + '\n'));
+    QVERIFY(process.waitForFinished(120000));
+    QCOMPARE(process.exitCode(), 0);
+
+    const QByteArray screen = terminal.screen();
+    QVERIFY2(!screen.contains(secret), screen.constData());
+    QVERIFY(!process.readAllStandardError().contains(secret));
+    QVERIFY(terminal.echoes());
+
+    // The newline that ended the line is not part of the secret.
+    QCOMPARE(run({QStringLiteral("read"), service, key}).output, secret);
+}
+
+void TestPantrelleCommand::readAddsNewlineOnTerminalOnly_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QByteArray>("shown");
+
+    QTest::newRow("text") << QStringList() << QByteArray("on-screen\r\n");
+    QTest::newRow("binary") << QStringList{QStringLiteral("--binary")} << QByteArray("on-screen");
+}
+
+void TestPantrelleCommand::readAddsNewlineOnTerminalOnly()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QByteArray, shown);
+
+    const PseudoTerminal terminal;
+    if (!terminal.isOpen())
+        QSKIP("no pseudo-terminal available");
+    QCOMPARE(run(options + QStringList{QStringLiteral("write"), service, key}, "on-screen").status, 0);
+
+    QProcess process;
+    process.setProcessEnvironment(environment());
+    process.setStandardOutputFile(terminal.slaveName());
+    process.start(QStringLiteral(PANTRELLE_COMMAND), options + QStringList{QStringLiteral("read"), service, key});
+    QVERIFY(process.waitForFinished(120000));
+    QCOMPARE(process.exitCode(), 0);
+    // The terminal turns the newline into carriage return and line feed.
+    QCOMPARE(terminal.screen(), shown);
+}
+
+QTEST_GUILESS_MAIN(TestPantrelleCommand)
+#include "tst_pantrellecommand.moc"

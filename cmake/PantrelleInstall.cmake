@@ -1,0 +1,60 @@
+# Installs the library, the host platform with its jar, the pantrelle command and what lets other
+# projects use them: a CMake package (find_package(Pantrelle)) and a pkg-config file. Every path is
+# relative to the prefix, so `cmake --install <build> --prefix <anywhere>` gives a working tree.
+include(CMakePackageConfigHelpers)
+
+set(PANTRELLE_INSTALL_CMAKEDIR "${CMAKE_INSTALL_LIBDIR}/cmake/Pantrelle"
+    CACHE STRING "Install directory of the CMake package files, relative to the prefix")
+set(PANTRELLE_INSTALL_HOST_INCLUDEDIR "${CMAKE_INSTALL_INCLUDEDIR}/pantrelle-host")
+
+# Installed side by side, the libraries find each other and the command finds them without
+# the dynamic linker's configuration knowing the prefix.
+file(RELATIVE_PATH libraryDirFromBinaryDir
+    "/${CMAKE_INSTALL_BINDIR}" "/${CMAKE_INSTALL_LIBDIR}")
+set_target_properties(pantrelle PROPERTIES EXPORT_NAME Pantrelle INSTALL_RPATH "$ORIGIN")
+set_target_properties(pantrelle-command PROPERTIES INSTALL_RPATH "$ORIGIN/${libraryDirFromBinaryDir}")
+
+install(TARGETS pantrelle EXPORT PantrelleTargets
+    LIBRARY DESTINATION "${CMAKE_INSTALL_LIBDIR}" COMPONENT Runtime NAMELINK_COMPONENT Development)
+install(FILES
+        "${PROJECT_SOURCE_DIR}/include/pantrelle/keychain.h"
+        "${CMAKE_BINARY_DIR}/include/pantrelle/pantrelle_export.h"
+    DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/pantrelle" COMPONENT Development)
+install(TARGETS pantrelle-command
+    RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}" COMPONENT Runtime)
+
+if(NOT ANDROID)
+    # The host platform's headers mirror the build tree's include directory, apart from the
+    # application headers, so that its <QAndroidJniObject> never shadows a real Qt's.
+    set_target_properties(pantrellehost PROPERTIES EXPORT_NAME HostPlatform INSTALL_RPATH "$ORIGIN")
+    target_include_directories(pantrellehost PUBLIC "$<INSTALL_INTERFACE:${PANTRELLE_INSTALL_HOST_INCLUDEDIR}>")
+    install(TARGETS pantrellehost EXPORT PantrelleTargets
+        LIBRARY DESTINATION "${CMAKE_INSTALL_LIBDIR}" COMPONENT Runtime NAMELINK_COMPONENT Development)
+    install(DIRECTORY "${PROJECT_SOURCE_DIR}/host/include/"
+        DESTINATION "${PANTRELLE_INSTALL_HOST_INCLUDEDIR}" COMPONENT Development)
+    install(FILES "${PROJECT_BINARY_DIR}/host/include/pantrellehost_export.h"
+        DESTINATION "${PANTRELLE_INSTALL_HOST_INCLUDEDIR}" COMPONENT Development)
+    # The host library looks for its jar at exactly this place relative to itself.
+    install_jar(pantrellehost-jar DESTINATION "${PANTRELLE_HOST_JAR_INSTALL_DIR}" COMPONENT Runtime)
+endif()
+
+install(EXPORT PantrelleTargets
+    NAMESPACE Pantrelle::
+    DESTINATION "${PANTRELLE_INSTALL_CMAKEDIR}" COMPONENT Development)
+configure_package_config_file(
+    "${CMAKE_CURRENT_LIST_DIR}/PantrelleConfig.cmake.in"
+    "${PROJECT_BINARY_DIR}/PantrelleConfig.cmake"
+    INSTALL_DESTINATION "${PANTRELLE_INSTALL_CMAKEDIR}")
+write_basic_package_version_file("${PROJECT_BINARY_DIR}/PantrelleConfigVersion.cmake"
+    COMPATIBILITY SameMajorVersion)
+install(FILES
+        "${PROJECT_BINARY_DIR}/PantrelleConfig.cmake"
+        "${PROJECT_BINARY_DIR}/PantrelleConfigVersion.cmake"
+    DESTINATION "${PANTRELLE_INSTALL_CMAKEDIR}" COMPONENT Development)
+
+# pkg-config finds the prefix from where the file lies, as the CMake package does.
+file(RELATIVE_PATH PANTRELLE_PKGCONFIG_PREFIX_FROM_PCFILEDIR "/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/")
+string(REGEX REPLACE "/$" "" PANTRELLE_PKGCONFIG_PREFIX_FROM_PCFILEDIR "${PANTRELLE_PKGCONFIG_PREFIX_FROM_PCFILEDIR}")
+configure_file("${CMAKE_CURRENT_LIST_DIR}/pantrelle.pc.in" "${PROJECT_BINARY_DIR}/pantrelle.pc" @ONLY)
+install(FILES "${PROJECT_BINARY_DIR}/pantrelle.pc"
+    DESTINATION "${CMAKE_INSTALL_LIBDIR}/pkgconfig" COMPONENT Development)

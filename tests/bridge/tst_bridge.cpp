@@ -378,7 +378,7 @@ void TestBridge::byteArraysRoundTrip()
     const ByteArrayOutputStream output;
     QVERIFY(output.write(bytes));
     // Java sees exactly size() bytes: nothing is added and nothing stops at a zero.
-    QCOMPARE(output.callMethod<jint>("size"), bytes.size());
+    QCOMPARE(intCallResult(output.callMethod<jint>("size")), bytes.size());
     const QByteArray copied = output.toByteArray();
     QVERIFY(!copied.isNull());
     QCOMPARE(copied, bytes);
@@ -429,10 +429,13 @@ void TestBridge::keyPairGeneratorTakesAlgorithmThenProvider()
 void TestBridge::calendarAddTakesFieldThenAmount()
 {
     const java::util::Calendar calendar = java::util::Calendar::getInstance();
-    const int year = calendar.callMethod<jint>("get", "(I)I", jint(java::util::Calendar::YEAR));
+    const auto year = [&calendar] {
+        return intCallResult(calendar.callMethod<jint>("get", "(I)I", jint(java::util::Calendar::YEAR)));
+    };
+    const int before = year();
     // Taken the other way round, 40 is no calendar field and Java throws.
     QVERIFY(calendar.add(java::util::Calendar::YEAR, 40));
-    QCOMPARE(calendar.callMethod<jint>("get", "(I)I", jint(java::util::Calendar::YEAR)), year + 40);
+    QCOMPARE(year(), before + 40);
 }
 
 void TestBridge::encryptThenDecryptWithKeyStoreKeys()

@@ -83,10 +83,10 @@ private:
     QString m_slaveName;
 };
 
-QByteArray allByteValues()
+QByteArray byteValues(int first, int last)
 {
     QByteArray bytes;
-    for (int value = 0; value < 256; ++value)
+    for (int value = first; value <= last; ++value)
         bytes.append(char(value));
     return bytes;
 }
@@ -172,7 +172,9 @@ void TestPantrelleCommand::roundTrip_data()
     QTest::newRow("utf-8 text") << text << QStringLiteral("p\u00e4ssw\u00f6rd \u20ac \U0001F511").toUtf8();
     QTest::newRow("trailing newline from a pipe is kept") << text << QByteArray("line\n");
     QTest::newRow("empty text") << text << QByteArray("");
-    QTest::newRow("every byte value") << binary << allByteValues();
+    // Split in two, as one RSA block holds less than 256 bytes.
+    QTest::newRow("byte values 0 to 127") << binary << byteValues(0, 127);
+    QTest::newRow("byte values 128 to 255") << binary << byteValues(128, 255);
     QTest::newRow("empty binary") << binary << QByteArray("");
 }
 

@@ -2,6 +2,7 @@
 # Builds Pantrelle into build/ and, with "test", runs the whole suite.
 #   ./build.sh          install what is missing, configure and build
 #   ./build.sh test     the same, then run every test through CTest
+#   ./build.sh demo     the same, then write, read and delete a secret with the pantrelle command
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -52,5 +53,6 @@ configure_and_build
 case "${1:-build}" in
     build) ;;
     test) run_tests ;;
-    *) echo "usage: $0 [build|test]" >&2; exit 2 ;;
+    demo) tools/demo.sh build/tools/pantrelle ;;
+    *) echo "usage: $0 [build|test|demo]" >&2; exit 2 ;;
 esac

@@ -510,6 +510,10 @@ void TestBridge::secureRandomBytes()
     const QByteArray none = random.nextBytes(0);
     QVERIFY(!none.isNull());
     QVERIFY(none.isEmpty());
+    // The VM cannot make the array: its exception is reported, and no JNI call runs with it
+    // pending (the JNI checker would fail the process).
+    QVERIFY(random.nextBytes(-1).isNull());
+    QVERIFY(!exceptionPending());
 }
 
 namespace {

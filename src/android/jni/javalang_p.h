@@ -27,6 +27,7 @@ public:
 // A new Java byte[] holding a copy of bytes. Invalid, with the OutOfMemoryError left pending for
 // the caller's exception test, when the array cannot be created.
 QAndroidJniObject toJavaByteArray(const QByteArray &bytes);
+// A new zero-filled Java byte[] of length, for Java to fill; invalid as above when it cannot be made.
 QAndroidJniObject newJavaByteArray(int length);
 
 // The results of each kind of call, from what the one Java call returned and the exception test

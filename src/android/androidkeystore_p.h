@@ -1,0 +1,31 @@
+#ifndef PANTRELLE_ANDROIDKEYSTORE_P_H
+#define PANTRELLE_ANDROIDKEYSTORE_P_H
+
+#include "android/jni/javasecurity_p.h"
+
+#include <QString>
+
+namespace Pantrelle {
+
+// The key store type and the provider of its key pair generator.
+inline QString androidKeyStoreName()
+{
+    return QStringLiteral("AndroidKeyStore");
+}
+
+// The cipher of every stored entry: its output is stored as it comes, so it must never change.
+inline QString entryCipherTransformation()
+{
+    return QStringLiteral("RSA/ECB/PKCS1Padding");
+}
+
+// The platform's key store, loaded; invalid when it cannot be opened or loaded.
+java::security::KeyStore openAndroidKeyStore();
+
+// The key pair of alias; invalid when the key store holds none under it.
+java::security::KeyStore::PrivateKeyEntry privateKeyEntry(const java::security::KeyStore &keyStore,
+                                                           const QString &alias);
+
+} // namespace Pantrelle
+
+#endif

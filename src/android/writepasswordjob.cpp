@@ -1,0 +1,113 @@
+#include "android/androidkeystore_p.h"
+#include "android/jni/androidsecurity_p.h"
+#include "android/jni/javaio_p.h"
+#include "android/jni/javaxcrypto_p.h"
+#include "android/keyalias_p.h"
+#include "job_p.h"
+#include "settings/plaintextstore_p.h"
+
+#include <QtAndroid>
+
+namespace Pantrelle {
+
+namespace {
+
+enum class KeyPairGeneration {
+    Generated,
+    GeneratorUnavailable,
+    Failed
+};
+
+// Creates the entry's key pair in the key store, which keeps it under alias.
+KeyPairGeneration generateKeyPair(const QString &alias)
+{
+    const java::util::Calendar start = java::util::Calendar::getInstance();
+    const java::util::Calendar end = java::util::Calendar::getInstance();
+    end.add(java::util::Calendar::YEAR, 99);
+
+    // A failure anywhere in the chain leaves an invalid specification, which the generator
+    // then refuses; the generator's answer is what gets tested.
+    const android::security::KeyPairGeneratorSpec spec =
+        android::security::KeyPairGeneratorSpec::Builder(android::content::Context(QtAndroid::androidActivity()))
+            .setAlias(alias)
+            .setSubject(javax::security::auth::x500::X500Principal(QStringLiteral("CN=Pantrelle, O=Rozivoz Izodivoro")))
+            .setSerialNumber(java::math::BigInteger::ONE)
+            .setStartDate(start.getTime())
+            .setEndDate(end.getTime())
+            .build();
+
+    const java::security::KeyPairGenerator generator =
+        java::security::KeyPairGenerator::getInstance(QStringLiteral("RSA"), androidKeyStoreName());
+    if (!generator.isValid())
+        return KeyPairGeneration::GeneratorUnavailable;
+    generator.initialize(spec);
+    // The pair is used only through the key store from here on.
+    return generator.generateKeyPair().isValid() ? KeyPairGeneration::Generated : KeyPairGeneration::Failed;
+}
+
+// The whole of data through a cipher stream; null when the stream reports a failure.
+QByteArray encryptThroughStream(const javax::crypto::Cipher &cipher, const QByteArray &data)
+{
+    const java::io::ByteArrayOutputStream ciphertext;
+    const javax::crypto::CipherOutputStream stream(ciphertext, cipher);
+    // Closing completes the encryption, so it only follows a write that succeeded.
+    if (!stream.write(data) || !stream.close())
+        return QByteArray();
+    return ciphertext.toByteArray();
+}
+
+} // namespace
+
+void WritePasswordJobPrivate::scheduledStart()
+{
+    const java::security::KeyStore keyStore = openAndroidKeyStore();
+    if (!keyStore.isValid()) {
+        q->emitFinishedWithError(AccessError, tr("Could not open keystore"));
+        return;
+    }
+
+    const QString alias = keyAlias(q->service(), q->key());
+    if (!keyStore.containsAlias(alias)) {
+        switch (generateKeyPair(alias)) {
+        case KeyPairGeneration::Generated:
+            break;
+        case KeyPairGeneration::GeneratorUnavailable:
+            q->emitFinishedWithError(OperationFailed, tr("Could not create private key generator"));
+            return;
+        case KeyPairGeneration::Failed:
+            q->emitFinishedWithError(OperationFailed, tr("Could not generate new private key"));
+            return;
+        }
+    }
+
+    const java::security::KeyStore::PrivateKeyEntry entry = privateKeyEntry(keyStore, alias);
+    if (!entry.isValid()) {
+        q->emitFinishedWithError(AccessError, tr("Could not retrieve private key from keystore"));
+        return;
+    }
+    const java::security::PublicKey publicKey = entry.getCertificate().getPublicKey();
+
+    const javax::crypto::Cipher cipher = javax::crypto::Cipher::getInstance(entryCipherTransformation());
+    if (!cipher.isValid() || !cipher.init(javax::crypto::Cipher::ENCRYPT_MODE, publicKey)) {
+        q->emitFinishedWithError(OperationFailed, tr("Could not create encryption cipher"));
+        return;
+    }
+
+    // Some platforms' cipher streams drop what does not fit in one block on close() without an
+    // exception; storing that empty result would lose the secret.
+    const QByteArray ciphertext = encryptThroughStream(cipher, data);
+    if (ciphertext.isEmpty()) {
+        q->emitFinishedWithError(OperationFailed, tr("Could not encrypt data"));
+        return;
+    }
+
+    PlainTextStore store(q->service(), q->settings());
+    store.write(q->key(), ciphertext, mode);
+    if (store.error() != NoError) {
+        q->emitFinishedWithError(store.error(), store.errorString());
+        return;
+    }
+    q->emitFinished();
+}
+
+} // namespace Pantrelle

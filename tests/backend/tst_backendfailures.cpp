@@ -1,0 +1,356 @@
+#include "backendtesting.h"
+
+#include "job_p.h"
+
+#include <pantrelle/keychain.h>
+#include <pantrellehost/hostplatform.h>
+
+#include <QtTest>
+
+using namespace Pantrelle;
+
+namespace {
+
+// One way in which the platform fails a job.
+struct Fault
+{
+    enum Kind {
+        None,
+        JavaCall,          // every call of method with signature throws
+        KeyStoreLoad,
+        KeyGeneration,
+        NoActivity,
+        MissingKeyPair,    // the entry's key pair has gone from the key store
+        UnwritableSettings,
+        MalformedSettings
+    };
+
+    Kind kind = None;
+    QByteArray method;
+    QByteArray signature;
+};
+
+// The mode that a read job holds is not public; this one shows it.
+class ModeRevealingReadJob : public ReadPasswordJob
+{
+public:
+    using ReadPasswordJob::ReadPasswordJob;
+    JobPrivate::Mode mode() const { return d->mode; }
+};
+
+Fault javaCall(const char *method, const char *signature)
+{
+    return Fault{Fault::JavaCall, method, signature};
+}
+
+Fault fault(Fault::Kind kind)
+{
+    return Fault{kind, QByteArray(), QByteArray()};
+}
+
+const char keyStoreGetInstance[] = "(Ljava/lang/String;)Ljava/security/KeyStore;";
+const char generatorGetInstance[] = "(Ljava/lang/String;Ljava/lang/String;)Ljava/security/KeyPairGenerator;";
+const char getEntry[] = "(Ljava/lang/String;Ljava/security/KeyStore$ProtectionParameter;)Ljava/security/KeyStore$Entry;";
+const char cipherGetInstance[] = "(Ljava/lang/String;)Ljavax/crypto/Cipher;";
+const char cipherInit[] = "(ILjava/security/Key;)V";
+
+} // namespace
+
+Q_DECLARE_METATYPE(Fault)
+
+class TestBackendFailures : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { fixture.init(); }
+    void cleanup() { fixture.cleanup(); }
+
+    void writeFailures_data();
+    void writeFailures();
+    void readFailures_data();
+    void readFailures();
+    void deleteFailures_data();
+    void deleteFailures();
+    void undecryptablePayload_data();
+    void undecryptablePayload();
+    void dataBeyondOneBlockIsNotLost_data();
+    void dataBeyondOneBlockIsNotLost();
+
+private:
+    // Puts fault in place for the job about to run; returns the settings object that job is to use.
+    QSettings *apply(const Fault &fault, const QString &alias);
+
+    BackendFixture fixture;
+};
+
+QSettings *TestBackendFailures::apply(const Fault &fault, const QString &alias)
+{
+    switch (fault.kind) {
+    case Fault::None:
+        break;
+    case Fault::JavaCall:
+        PantrelleHost::injectException(fault.method.constData(), fault.signature.constData(),
+                                       PantrelleHost::Repeat::Always);
+        break;
+    case Fault::KeyStoreLoad:
+        PantrelleHost::setKeyStoreLoadFails(true);
+        break;
+    case Fault::KeyGeneration:
+        PantrelleHost::setKeyGenerationFails(true);
+        break;
+    case Fault::NoActivity:
+        PantrelleHost::setNoActivity(true);
+        break;
+    case Fault::MissingKeyPair:
+        if (!KeyStoreProbe::remove(alias))
+            qWarning("Could not remove the key pair of %s", qPrintable(alias));
+        break;
+    case Fault::UnwritableSettings:
+        return fixture.unwritableSettings();
+    case Fault::MalformedSettings:
+        return fixture.malformedSettings();
+    }
+    return fixture.settings();
+}
+
+void TestBackendFailures::writeFailures_data()
+{
+    QTest::addColumn<Fault>("fault");
+    QTest::addColumn<bool>("writtenBefore");
+    QTest::addColumn<int>("error");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("keyPairAfter");
+
+    const QString openFailed = QStringLiteral("Could not open keystore");
+    const QString noEntry = QStringLiteral("Could not retrieve private key from keystore");
+    const QString noCipher = QStringLiteral("Could not create encryption cipher");
+    const QString notEncrypted = QStringLiteral("Could not encrypt data");
+    const QString notGenerated = QStringLiteral("Could not generate new private key");
+
+    QTest::newRow("key store unavailable") << javaCall("getInstance", keyStoreGetInstance) << false << int(AccessError) << openFailed << false;
+    QTest::newRow("key store unavailable, entry kept") << javaCall("getInstance", keyStoreGetInstance) << true << int(AccessError) << openFailed << true;
+    QTest::newRow("key store load fails") << fault(Fault::KeyStoreLoad) << true << int(AccessError) << openFailed << true;
+    QTest::newRow("no key pair generator") << javaCall("getInstance", generatorGetInstance) << false << int(OperationFailed)
+                                           << QStringLiteral("Could not create private key generator") << false;
+    QTest::newRow("generation fails") << fault(Fault::KeyGeneration) << false << int(OperationFailed) << notGenerated << false;
+    QTest::newRow("no activity") << fault(Fault::NoActivity) << false << int(OperationFailed) << notGenerated << false;
+    QTest::newRow("subject unparsable") << javaCall("<init>", "(Ljava/lang/String;)V") << false << int(OperationFailed) << notGenerated << false;
+    QTest::newRow("entry unavailable") << javaCall("getEntry", getEntry) << true << int(AccessError) << noEntry << true;
+    QTest::newRow("entry unavailable, new pair kept") << javaCall("getEntry", getEntry) << false << int(AccessError) << noEntry << true;
+    QTest::newRow("no cipher") << javaCall("getInstance", cipherGetInstance) << true << int(OperationFailed) << noCipher << true;
+    QTest::newRow("cipher init fails") << javaCall("init", cipherInit) << true << int(OperationFailed) << noCipher << true;
+    QTest::newRow("stream write fails") << javaCall("write", "([B)V") << true << int(OperationFailed) << notEncrypted << true;
+    QTest::newRow("stream close fails") << javaCall("close", "()V") << true << int(OperationFailed) << notEncrypted << true;
+    QTest::newRow("no ciphertext") << javaCall("toByteArray", "()[B") << true << int(OperationFailed) << notEncrypted << true;
+    QTest::newRow("settings not writable") << fault(Fault::UnwritableSettings) << false << int(AccessError)
+                                           << QStringLiteral("Could not store data in settings: access error") << true;
+    QTest::newRow("settings malformed") << fault(Fault::MalformedSettings) << false << int(OperationFailed)
+                                        << QStringLiteral("Could not store data in settings: format error") << true;
+}
+
+void TestBackendFailures::writeFailures()
+{
+    QFETCH(Fault, fault);
+    QFETCH(bool, writtenBefore);
+    QFETCH(int, error);
+    QFETCH(QString, message);
+    QFETCH(bool, keyPairAfter);
+
+    if (writtenBefore)
+        QCOMPARE(writeEntry(fixture.settings(), "writer", "entry", "earlier").error, NoError);
+    const QByteArray certificateBefore = KeyStoreProbe::certificate("writer/entry");
+    const QByteArray settingsBefore = fixture.settingsFile();
+
+    QSettings *settings = apply(fault, "writer/entry");
+    const JobOutcome written = writeEntry(settings, "writer", "entry", "later");
+    PantrelleHost::resetFaults();
+
+    QCOMPARE(int(written.error), error);
+    QCOMPARE(written.errorString, message);
+    QCOMPARE(KeyStoreProbe::contains("writer/entry"), keyPairAfter);
+    if (writtenBefore)
+        QCOMPARE(KeyStoreProbe::certificate("writer/entry"), certificateBefore);
+    QCOMPARE(fixture.settingsFile(), settingsBefore);
+    if (writtenBefore)
+        QCOMPARE(readEntry(fixture.settings(), "writer", "entry").data, QByteArray("earlier"));
+
+    // Whatever the failure left behind, the next write succeeds and reuses a surviving key pair.
+    const QByteArray certificateAfter = KeyStoreProbe::certificate("writer/entry");
+    QCOMPARE(writeEntry(fixture.settings(), "writer", "entry", "retried").error, NoError);
+    if (keyPairAfter)
+        QCOMPARE(KeyStoreProbe::certificate("writer/entry"), certificateAfter);
+    QCOMPARE(readEntry(fixture.settings(), "writer", "entry").data, QByteArray("retried"));
+}
+
+void TestBackendFailures::readFailures_data()
+{
+    QTest::addColumn<Fault>("fault");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<int>("error");
+    QTest::addColumn<QString>("message");
+
+    const QString openFailed = QStringLiteral("Could not open keystore");
+    const QString noEntry = QStringLiteral("Could not retrieve private key from keystore");
+    const QString noCipher = QStringLiteral("Could not create decryption cipher");
+    const QString notDecrypted = QStringLiteral("Could not decrypt data");
+    const QString entry = QStringLiteral("entry");
+
+    // An entry missing from the settings is reported before the key store is even opened.
+    QTest::newRow("never written") << fault(Fault::None) << "absent" << int(EntryNotFound) << "Entry not found";
+    QTest::newRow("never written, key store unavailable") << javaCall("getInstance", keyStoreGetInstance) << "absent"
+                                                          << int(EntryNotFound) << "Entry not found";
+    QTest::newRow("never written, load fails") << fault(Fault::KeyStoreLoad) << "absent" << int(EntryNotFound) << "Entry not found";
+    QTest::newRow("key store unavailable") << javaCall("getInstance", keyStoreGetInstance) << entry << int(AccessError) << openFailed;
+    QTest::newRow("key store load fails") << fault(Fault::KeyStoreLoad) << entry << int(AccessError) << openFailed;
+    QTest::newRow("entry unavailable") << javaCall("getEntry", getEntry) << entry << int(AccessError) << noEntry;
+    QTest::newRow("key pair missing") << fault(Fault::MissingKeyPair) << entry << int(AccessError) << noEntry;
+    QTest::newRow("no cipher") << javaCall("getInstance", cipherGetInstance) << entry << int(OperationFailed) << noCipher;
+    QTest::newRow("cipher init fails") << javaCall("init", cipherInit) << entry << int(OperationFailed) << noCipher;
+    QTest::newRow("no private key") << javaCall("getPrivateKey", "()Ljava/security/PrivateKey;") << entry << int(OperationFailed) << noCipher;
+    QTest::newRow("stream read fails") << javaCall("read", "()I") << entry << int(OperationFailed) << notDecrypted;
+    QTest::newRow("no payload stream") << javaCall("<init>", "([B)V") << entry << int(OperationFailed) << notDecrypted;
+    QTest::newRow("no cipher stream") << javaCall("<init>", "(Ljava/io/InputStream;Ljavax/crypto/Cipher;)V") << entry
+                                      << int(OperationFailed) << notDecrypted;
+}
+
+void TestBackendFailures::readFailures()
+{
+    QFETCH(Fault, fault);
+    QFETCH(QString, key);
+    QFETCH(int, error);
+    QFETCH(QString, message);
+
+    QCOMPARE(writeEntry(fixture.settings(), "reader", "entry", "secret").error, NoError);
+    QCOMPARE(writeTextEntry(fixture.settings(), "reader", "earlier", "read before").error, NoError);
+    const QByteArray settingsBefore = fixture.settingsFile();
+    const QByteArray certificateBefore = KeyStoreProbe::certificate("reader/entry");
+
+    // One job reads twice, so that a failure is seen against what it held before.
+    ModeRevealingReadJob job("reader");
+    job.setAutoDelete(false);
+    job.setSettings(fixture.settings());
+    job.setKey("earlier");
+    QVERIFY(runJob(&job));
+    QCOMPARE(job.error(), NoError);
+
+    job.setKey(key);
+    job.setSettings(apply(fault, "reader/entry"));
+    QVERIFY(runJob(&job));
+    PantrelleHost::resetFaults();
+
+    QCOMPARE(int(job.error()), error);
+    QCOMPARE(job.errorString(), message);
+    QCOMPARE(job.binaryData(), QByteArray("read before"));
+    // The earlier read's mode stays too, although the entry itself was written as binary data.
+    QCOMPARE(job.mode(), JobPrivate::Text);
+
+    QCOMPARE(fixture.settingsFile(), settingsBefore);
+    if (fault.kind != Fault::MissingKeyPair)
+        QCOMPARE(KeyStoreProbe::certificate("reader/entry"), certificateBefore);
+}
+
+void TestBackendFailures::deleteFailures_data()
+{
+    QTest::addColumn<Fault>("fault");
+    QTest::addColumn<int>("error");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("keyPairAfter");
+
+    const QString openFailed = QStringLiteral("Could not open keystore");
+    QTest::newRow("key store unavailable") << javaCall("getInstance", keyStoreGetInstance) << int(AccessError) << openFailed << true;
+    QTest::newRow("key store load fails") << fault(Fault::KeyStoreLoad) << int(AccessError) << openFailed << true;
+    QTest::newRow("key pair not removed") << javaCall("deleteEntry", "(Ljava/lang/String;)V") << int(OperationFailed)
+                                          << QStringLiteral("Could not remove private key from keystore") << true;
+    // The key pair is gone by the time the settings fail, and stays gone.
+    QTest::newRow("settings not writable") << fault(Fault::UnwritableSettings) << int(AccessError)
+                                           << QStringLiteral("Could not delete data from settings: access error") << false;
+    QTest::newRow("settings malformed") << fault(Fault::MalformedSettings) << int(OperationFailed)
+                                        << QStringLiteral("Could not delete data from settings: format error") << false;
+}
+
+void TestBackendFailures::deleteFailures()
+{
+    QFETCH(Fault, fault);
+    QFETCH(int, error);
+    QFETCH(QString, message);
+    QFETCH(bool, keyPairAfter);
+
+    QCOMPARE(writeEntry(fixture.settings(), "deleter", "entry", "secret").error, NoError);
+    const QByteArray settingsBefore = fixture.settingsFile();
+
+    QSettings *settings = apply(fault, "deleter/entry");
+    const JobOutcome deleted = deleteEntry(settings, "deleter", "entry");
+    PantrelleHost::resetFaults();
+
+    QCOMPARE(int(deleted.error), error);
+    QCOMPARE(deleted.errorString, message);
+    QCOMPARE(KeyStoreProbe::contains("deleter/entry"), keyPairAfter);
+    QCOMPARE(fixture.settingsFile(), settingsBefore);
+    if (keyPairAfter)
+        QCOMPARE(readEntry(fixture.settings(), "deleter", "entry").data, QByteArray("secret"));
+}
+
+void TestBackendFailures::undecryptablePayload_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::newRow("empty") << "empty";
+    QTest::newRow("first byte flipped") << "first";
+    QTest::newRow("last byte flipped") << "last";
+    QTest::newRow("one byte short") << "short";
+    QTest::newRow("one byte more") << "long";
+    QTest::newRow("another entry's payload") << "other";
+}
+
+void TestBackendFailures::undecryptablePayload()
+{
+    QFETCH(QString, damage);
+
+    QCOMPARE(writeEntry(fixture.settings(), "damaged", "entry", "secret").error, NoError);
+    QCOMPARE(writeEntry(fixture.settings(), "damaged", "other", "other secret").error, NoError);
+    QSettings *settings = fixture.settings();
+    QByteArray payload = settings->value("entry/data").toByteArray();
+    if (damage == "empty")
+        payload.clear();
+    else if (damage == "first")
+        payload[0] = char(payload.at(0) ^ 0x01);
+    else if (damage == "last")
+        payload[payload.size() - 1] = char(payload.at(payload.size() - 1) ^ 0x01);
+    else if (damage == "short")
+        payload.chop(1);
+    else if (damage == "long")
+        payload.append('\0');
+    else
+        payload = settings->value("other/data").toByteArray();
+    settings->setValue("entry/data", payload);
+
+    const JobOutcome read = readEntry(settings, "damaged", "entry");
+    QCOMPARE(read.error, OperationFailed);
+    QCOMPARE(read.errorString, QStringLiteral("Could not decrypt data"));
+    QVERIFY(read.data.isNull());
+    QCOMPARE(readEntry(settings, "damaged", "other").data, QByteArray("other secret"));
+}
+
+void TestBackendFailures::dataBeyondOneBlockIsNotLost_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::newRow("246 bytes") << 246;
+    QTest::newRow("10 KB") << 10 * 1024;
+}
+
+void TestBackendFailures::dataBeyondOneBlockIsNotLost()
+{
+    QFETCH(int, size);
+
+    QCOMPARE(writeEntry(fixture.settings(), "long", "entry", "fits").error, NoError);
+    const QByteArray settingsBefore = fixture.settingsFile();
+
+    const JobOutcome written = writeEntry(fixture.settings(), "long", "entry", QByteArray(size, 'L'));
+    QCOMPARE(written.error, OperationFailed);
+    QCOMPARE(written.errorString, QStringLiteral("Could not encrypt data"));
+    QCOMPARE(fixture.settingsFile(), settingsBefore);
+    QCOMPARE(readEntry(fixture.settings(), "long", "entry").data, QByteArray("fits"));
+}
+
+QTEST_GUILESS_MAIN(TestBackendFailures)
+#include "tst_backendfailures.moc"

@@ -14,7 +14,10 @@ interface EntryStore {
     /** Removing an alias that has no entry is no error, as on the platform. */
     void delete(String alias) throws KeyStoreException;
 
-    /** Every alias with a readable entry. The only operation whose cost grows with the store. */
+    /**
+     * Every alias in the store, except those whose file is too damaged to name its alias. The
+     * only operation whose cost grows with the number of entries.
+     */
     List<String> aliases() throws KeyStoreException;
 
     /**

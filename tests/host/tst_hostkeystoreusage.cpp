@@ -1,0 +1,136 @@
+// What an application written against Qt Android Extras does, with nothing of the host's own
+// API: open "AndroidKeyStore", make a key pair from a KeyPairGeneratorSpec and encrypt with
+// "RSA/ECB/PKCS1Padding". The store is the default one, under $XDG_DATA_HOME.
+#include <QAndroidJniEnvironment>
+#include <QAndroidJniObject>
+#include <QtAndroid>
+
+#include <QDir>
+#include <QtTest>
+
+class TestHostKeyStoreUsage : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void encryptsWithGeneratedKeyPair();
+};
+
+namespace {
+
+QAndroidJniObject toJava(const QByteArray &bytes)
+{
+    QAndroidJniEnvironment env;
+    const jbyteArray array = env->NewByteArray(bytes.size());
+    env->SetByteArrayRegion(array, 0, bytes.size(), reinterpret_cast<const jbyte *>(bytes.constData()));
+    return QAndroidJniObject::fromLocalRef(array);
+}
+
+QByteArray fromJava(const QAndroidJniObject &bytes)
+{
+    if (!bytes.isValid())
+        return {};
+    QAndroidJniEnvironment env;
+    const jbyteArray array = bytes.object<jbyteArray>();
+    QByteArray result(env->GetArrayLength(array), Qt::Uninitialized);
+    env->GetByteArrayRegion(array, 0, result.size(), reinterpret_cast<jbyte *>(result.data()));
+    return result;
+}
+
+QByteArray runCipher(const char *modeField, const QAndroidJniObject &key, const QByteArray &input)
+{
+    const QAndroidJniObject cipher = QAndroidJniObject::callStaticObjectMethod(
+        "javax/crypto/Cipher", "getInstance", "(Ljava/lang/String;)Ljavax/crypto/Cipher;",
+        QAndroidJniObject::fromString(QStringLiteral("RSA/ECB/PKCS1Padding")).object());
+    cipher.callMethod<void>("init", "(ILjava/security/Key;)V",
+                            QAndroidJniObject::getStaticField<jint>("javax/crypto/Cipher", modeField), key.object());
+    // Void and primitive calls leave the exception test to the caller, as on the platform.
+    QAndroidJniEnvironment env;
+    if (env->ExceptionCheck())
+        return {};
+    return fromJava(cipher.callObjectMethod("doFinal", "([B)[B", toJava(input).object()));
+}
+
+}
+
+void TestHostKeyStoreUsage::encryptsWithGeneratedKeyPair()
+{
+    QAndroidJniEnvironment env;
+    const QAndroidJniObject alias = QAndroidJniObject::fromString(QStringLiteral("usage/alias"));
+
+    const QAndroidJniObject keyStore = QAndroidJniObject::callStaticObjectMethod(
+        "java/security/KeyStore", "getInstance", "(Ljava/lang/String;)Ljava/security/KeyStore;",
+        QAndroidJniObject::fromString(QStringLiteral("AndroidKeyStore")).object());
+    keyStore.callMethod<void>("load", "(Ljava/security/KeyStore$LoadStoreParameter;)V", jobject(nullptr));
+    QVERIFY(!env->ExceptionCheck());
+
+    const QAndroidJniObject calendar =
+        QAndroidJniObject::callStaticObjectMethod("java/util/Calendar", "getInstance", "()Ljava/util/Calendar;");
+    const QAndroidJniObject start = calendar.callObjectMethod("getTime", "()Ljava/util/Date;");
+    calendar.callMethod<void>("add", "(II)V", QAndroidJniObject::getStaticField<jint>("java/util/Calendar", "YEAR"),
+                              jint(99));
+    QVERIFY(!env->ExceptionCheck());
+    const QAndroidJniObject end = calendar.callObjectMethod("getTime", "()Ljava/util/Date;");
+    const QAndroidJniObject subject("javax/security/auth/x500/X500Principal", "(Ljava/lang/String;)V",
+                                    QAndroidJniObject::fromString(QStringLiteral("CN=Pantrelle")).object());
+    const QAndroidJniObject serialNumber =
+        QAndroidJniObject::getStaticObjectField("java/math/BigInteger", "ONE", "Ljava/math/BigInteger;");
+
+    const QAndroidJniObject builder("android/security/KeyPairGeneratorSpec$Builder", "(Landroid/content/Context;)V",
+                                    QtAndroid::androidActivity().object());
+    const QAndroidJniObject spec =
+        builder
+            .callObjectMethod("setAlias", "(Ljava/lang/String;)Landroid/security/KeyPairGeneratorSpec$Builder;",
+                              alias.object())
+            .callObjectMethod("setSubject",
+                              "(Ljavax/security/auth/x500/X500Principal;)Landroid/security/KeyPairGeneratorSpec$Builder;",
+                              subject.object())
+            .callObjectMethod("setSerialNumber",
+                              "(Ljava/math/BigInteger;)Landroid/security/KeyPairGeneratorSpec$Builder;",
+                              serialNumber.object())
+            .callObjectMethod("setStartDate", "(Ljava/util/Date;)Landroid/security/KeyPairGeneratorSpec$Builder;",
+                              start.object())
+            .callObjectMethod("setEndDate", "(Ljava/util/Date;)Landroid/security/KeyPairGeneratorSpec$Builder;",
+                              end.object())
+            .callObjectMethod("build", "()Landroid/security/KeyPairGeneratorSpec;");
+    QVERIFY(!env->ExceptionCheck());
+
+    const QAndroidJniObject generator = QAndroidJniObject::callStaticObjectMethod(
+        "java/security/KeyPairGenerator", "getInstance",
+        "(Ljava/lang/String;Ljava/lang/String;)Ljava/security/KeyPairGenerator;",
+        QAndroidJniObject::fromString(QStringLiteral("RSA")).object(),
+        QAndroidJniObject::fromString(QStringLiteral("AndroidKeyStore")).object());
+    generator.callMethod<void>("initialize", "(Ljava/security/spec/AlgorithmParameterSpec;)V", spec.object());
+    QVERIFY(!env->ExceptionCheck());
+    const QAndroidJniObject keyPair = generator.callObjectMethod("generateKeyPair", "()Ljava/security/KeyPair;");
+    QVERIFY(!env->ExceptionCheck());
+    QVERIFY(keyPair.isValid());
+    QVERIFY(keyStore.callMethod<jboolean>("containsAlias", "(Ljava/lang/String;)Z", alias.object()));
+    QVERIFY(!env->ExceptionCheck());
+
+    const QAndroidJniObject entry = keyStore.callObjectMethod(
+        "getEntry", "(Ljava/lang/String;Ljava/security/KeyStore$ProtectionParameter;)Ljava/security/KeyStore$Entry;",
+        alias.object(), jobject(nullptr));
+    const QAndroidJniObject publicKey =
+        entry.callObjectMethod("getCertificate", "()Ljava/security/cert/Certificate;")
+            .callObjectMethod("getPublicKey", "()Ljava/security/PublicKey;");
+    const QAndroidJniObject privateKey = entry.callObjectMethod("getPrivateKey", "()Ljava/security/PrivateKey;");
+    QVERIFY(!env->ExceptionCheck());
+
+    const QByteArray secret = QByteArrayLiteral("a password");
+    const QByteArray cipherText = runCipher("ENCRYPT_MODE", publicKey, secret);
+    QVERIFY(!env->ExceptionCheck());
+    QCOMPARE(cipherText.size(), 256);
+    QCOMPARE(runCipher("DECRYPT_MODE", privateKey, cipherText), secret);
+    QVERIFY(!env->ExceptionCheck());
+
+    const QDir defaultStore(qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/pantrelle/host-keystore"));
+    QCOMPARE(defaultStore.entryList({QStringLiteral("*.key")}, QDir::Files).size(), 1);
+
+    keyStore.callMethod<void>("deleteEntry", "(Ljava/lang/String;)V", alias.object());
+    QVERIFY(!env->ExceptionCheck());
+    QVERIFY(defaultStore.entryList({QStringLiteral("*.key")}, QDir::Files).isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestHostKeyStoreUsage)
+#include "tst_hostkeystoreusage.moc"

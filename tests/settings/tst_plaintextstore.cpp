@@ -1,0 +1,370 @@
+#include "settings/plaintextstore_p.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QPointer>
+#include <QtCore/QSettings>
+#include <QtCore/QTemporaryDir>
+#include <QtTest/QtTest>
+
+#include <memory>
+
+using namespace Pantrelle;
+
+namespace {
+
+QStringList criticalMessages;
+
+void recordCriticalMessages(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtCriticalMsg)
+        criticalMessages.append(QString::fromLatin1(context.category) + QLatin1String(": ") + message);
+}
+
+// Records the critical messages written while it lives.
+class CriticalMessageRecorder
+{
+public:
+    CriticalMessageRecorder()
+        : previousHandler(qInstallMessageHandler(recordCriticalMessages))
+    {
+        criticalMessages.clear();
+    }
+    ~CriticalMessageRecorder() { qInstallMessageHandler(previousHandler); }
+
+    QStringList messages() const { return criticalMessages; }
+
+private:
+    const QtMessageHandler previousHandler;
+};
+
+enum class BadStatus { Access, Format };
+
+} // namespace
+
+Q_DECLARE_METATYPE(BadStatus)
+
+class TestPlainTextStore : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+
+    void writeThenRead_data();
+    void writeThenRead();
+    void modeStrings_data();
+    void modeStrings();
+    void modeToStringOfUnknownMode();
+    void missingData();
+    void containsLooksAtDataOnly_data();
+    void containsLooksAtDataOnly();
+    void removeDeletesBothValues();
+    void failedSyncIsReported_data();
+    void failedSyncIsReported();
+    void badStatusStoresNothingButIsReported_data();
+    void badStatusStoresNothingButIsReported();
+    void suppliedSettingsStayTheCallers();
+    void ownSettingsBelongToTheService();
+
+private:
+    QString settingsPath() const;
+    std::unique_ptr<QSettings> openSettings(const QString &path) const;
+    std::unique_ptr<QSettings> openBadSettings(BadStatus status) const;
+
+    std::unique_ptr<QTemporaryDir> userSettingsDir;
+    std::unique_ptr<QTemporaryDir> dir;
+};
+
+void TestPlainTextStore::initTestCase()
+{
+    // Settings the store opens for itself land here, never among the user's own.
+    userSettingsDir = std::make_unique<QTemporaryDir>();
+    QVERIFY(userSettingsDir->isValid());
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, userSettingsDir->path());
+}
+
+void TestPlainTextStore::init()
+{
+    dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir->isValid());
+}
+
+QString TestPlainTextStore::settingsPath() const
+{
+    return dir->filePath(QStringLiteral("settings.ini"));
+}
+
+std::unique_ptr<QSettings> TestPlainTextStore::openSettings(const QString &path) const
+{
+    return std::make_unique<QSettings>(path, QSettings::IniFormat);
+}
+
+// Settings whose status is already bad and which hold the entry "present" in memory.
+std::unique_ptr<QSettings> TestPlainTextStore::openBadSettings(BadStatus status) const
+{
+    std::unique_ptr<QSettings> settings;
+    if (status == BadStatus::Format) {
+        QFile file(settingsPath());
+        if (!file.open(QIODevice::WriteOnly) || file.write("[unterminated section\nx=1\n") < 0)
+            return nullptr;
+        file.close();
+        settings = openSettings(settingsPath());
+        settings->setValue(QStringLiteral("present/data"), QByteArray("payload"));
+    } else {
+        // A regular file where the settings' directory should be; unlike file modes, this
+        // stops root as well.
+        QFile blocker(dir->filePath(QStringLiteral("blocker")));
+        if (!blocker.open(QIODevice::WriteOnly))
+            return nullptr;
+        blocker.close();
+        settings = openSettings(dir->filePath(QStringLiteral("blocker/settings.ini")));
+        settings->setValue(QStringLiteral("present/data"), QByteArray("payload"));
+        settings->sync();
+    }
+    return settings;
+}
+
+void TestPlainTextStore::writeThenRead_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("storedMode");
+    QTest::newRow("text") << "mail" << QByteArray("gr\xc3\xbc\xc3\x9f") << int(JobPrivate::Text) << "Text";
+    QTest::newRow("binary with zero bytes")
+        << "mail" << QByteArray("\x00\x01\xff\x00", 4) << int(JobPrivate::Binary) << "Binary";
+    QTest::newRow("empty") << "mail" << QByteArray("") << int(JobPrivate::Binary) << "Binary";
+    QTest::newRow("key with groups") << "accounts/work/imap" << QByteArray("x") << int(JobPrivate::Text) << "Text";
+}
+
+void TestPlainTextStore::writeThenRead()
+{
+    QFETCH(QString, key);
+    QFETCH(QByteArray, data);
+    QFETCH(int, mode);
+    QFETCH(QString, storedMode);
+
+    {
+        const auto settings = openSettings(settingsPath());
+        PlainTextStore store(QStringLiteral("service"), settings.get());
+        store.write(key, data, JobPrivate::Mode(mode));
+        QCOMPARE(store.error(), NoError);
+        QVERIFY(store.errorString().isNull());
+    }
+
+    // Read back through a new settings object: write() must have reached the file.
+    const auto settings = openSettings(settingsPath());
+    QCOMPARE(settings->value(key + QLatin1String("/type")), QVariant(storedMode));
+    QCOMPARE(settings->value(key + QLatin1String("/data")), QVariant(data));
+
+    PlainTextStore store(QStringLiteral("service"), settings.get());
+    QVERIFY(store.contains(key));
+    QCOMPARE(store.readData(key), data);
+    QCOMPARE(store.error(), NoError);
+    QCOMPARE(int(store.readMode(key)), mode);
+    QCOMPARE(store.error(), NoError);
+    QVERIFY(store.errorString().isNull());
+}
+
+void TestPlainTextStore::modeStrings_data()
+{
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("error");
+    QTest::addColumn<QStringList>("log");
+    const QStringList silent;
+    QTest::newRow("word Text") << QVariant("Text") << int(JobPrivate::Text) << int(NoError) << silent;
+    QTest::newRow("word Binary") << QVariant("Binary") << int(JobPrivate::Binary) << int(NoError) << silent;
+    QTest::newRow("numeric 1") << QVariant("1") << int(JobPrivate::Text) << int(NoError) << silent;
+    QTest::newRow("numeric 2") << QVariant("2") << int(JobPrivate::Binary) << int(NoError) << silent;
+    QTest::newRow("numeric 0") << QVariant("0") << int(JobPrivate::Text) << int(NoError)
+                               << QStringList({"default: Unexpected mode string '0'"});
+    QTest::newRow("lower case") << QVariant("binary") << int(JobPrivate::Text) << int(NoError)
+                                << QStringList({"default: Unexpected mode string 'binary'"});
+    QTest::newRow("empty") << QVariant("") << int(JobPrivate::Text) << int(NoError)
+                           << QStringList({"default: Unexpected mode string ''"});
+    QTest::newRow("missing") << QVariant() << int(JobPrivate::Text) << int(EntryNotFound)
+                             << QStringList({"default: Unexpected mode string ''"});
+}
+
+void TestPlainTextStore::modeStrings()
+{
+    QFETCH(QVariant, stored);
+    QFETCH(int, mode);
+    QFETCH(int, error);
+    QFETCH(QStringList, log);
+
+    const auto settings = openSettings(settingsPath());
+    if (stored.isValid())
+        settings->setValue(QStringLiteral("mail/type"), stored);
+    PlainTextStore store(QStringLiteral("service"), settings.get());
+
+    const CriticalMessageRecorder recorder;
+    QCOMPARE(int(store.readMode(QStringLiteral("mail"))), mode);
+    QCOMPARE(recorder.messages(), log);
+    QCOMPARE(int(store.error()), error);
+}
+
+void TestPlainTextStore::modeToStringOfUnknownMode()
+{
+    QVERIFY(JobPrivate::modeToString(JobPrivate::Mode(2)).isNull());
+}
+
+void TestPlainTextStore::missingData()
+{
+    const auto settings = openSettings(settingsPath());
+    settings->setValue(QStringLiteral("present/data"), QByteArray("payload"));
+    PlainTextStore store(QStringLiteral("service"), settings.get());
+
+    QVERIFY(store.readData(QStringLiteral("absent")).isNull());
+    QCOMPARE(store.error(), EntryNotFound);
+    QCOMPARE(store.errorString(), QStringLiteral("Entry not found"));
+
+    QCOMPARE(store.readData(QStringLiteral("present")), QByteArray("payload"));
+    QCOMPARE(store.error(), NoError);
+    QVERIFY(store.errorString().isNull());
+}
+
+void TestPlainTextStore::containsLooksAtDataOnly_data()
+{
+    QTest::addColumn<QString>("storedValue");
+    QTest::addColumn<bool>("contains");
+    QTest::newRow("only data") << "mail/data" << true;
+    QTest::newRow("only type") << "mail/type" << false;
+    QTest::newRow("another key") << "mailbox/data" << false;
+}
+
+void TestPlainTextStore::containsLooksAtDataOnly()
+{
+    QFETCH(QString, storedValue);
+    QFETCH(bool, contains);
+
+    const auto settings = openSettings(settingsPath());
+    settings->setValue(storedValue, QStringLiteral("Text"));
+    PlainTextStore store(QStringLiteral("service"), settings.get());
+    store.readData(QStringLiteral("absent"));
+
+    QCOMPARE(store.contains(QStringLiteral("mail")), contains);
+    QCOMPARE(store.error(), EntryNotFound);
+    QCOMPARE(store.errorString(), QStringLiteral("Entry not found"));
+}
+
+void TestPlainTextStore::removeDeletesBothValues()
+{
+    {
+        const auto settings = openSettings(settingsPath());
+        PlainTextStore store(QStringLiteral("service"), settings.get());
+        store.write(QStringLiteral("mail"), QByteArray("payload"), JobPrivate::Binary);
+        store.write(QStringLiteral("news"), QByteArray("other"), JobPrivate::Binary);
+        store.remove(QStringLiteral("mail"));
+        QCOMPARE(store.error(), NoError);
+        store.remove(QStringLiteral("never written"));
+        QCOMPARE(store.error(), NoError);
+        QVERIFY(store.errorString().isNull());
+    }
+
+    const auto settings = openSettings(settingsPath());
+    QCOMPARE(settings->allKeys(), QStringList({"news/data", "news/type"}));
+}
+
+void TestPlainTextStore::failedSyncIsReported_data()
+{
+    QTest::addColumn<bool>("removing");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("write") << false << "Could not store data in settings: access error";
+    QTest::newRow("remove") << true << "Could not delete data from settings: access error";
+}
+
+void TestPlainTextStore::failedSyncIsReported()
+{
+    QFETCH(bool, removing);
+    QFETCH(QString, message);
+
+    QFile blocker(dir->filePath(QStringLiteral("blocker")));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const auto settings = openSettings(dir->filePath(QStringLiteral("blocker/settings.ini")));
+    QCOMPARE(settings->status(), QSettings::NoError);
+    // Something left to persist, or sync() has nothing to write and cannot fail.
+    settings->setValue(QStringLiteral("news/data"), QByteArray("other"));
+
+    PlainTextStore store(QStringLiteral("service"), settings.get());
+    if (removing)
+        store.remove(QStringLiteral("mail"));
+    else
+        store.write(QStringLiteral("mail"), QByteArray("payload"), JobPrivate::Text);
+    QCOMPARE(store.error(), AccessError);
+    QCOMPARE(store.errorString(), message);
+}
+
+void TestPlainTextStore::badStatusStoresNothingButIsReported_data()
+{
+    QTest::addColumn<BadStatus>("status");
+    QTest::addColumn<bool>("removing");
+    QTest::addColumn<int>("error");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("write, access error") << BadStatus::Access << false << int(AccessError)
+                                         << "Could not store data in settings: access error";
+    QTest::newRow("remove, access error") << BadStatus::Access << true << int(AccessError)
+                                          << "Could not delete data from settings: access error";
+    QTest::newRow("write, format error") << BadStatus::Format << false << int(OperationFailed)
+                                         << "Could not store data in settings: format error";
+    QTest::newRow("remove, format error") << BadStatus::Format << true << int(OperationFailed)
+                                          << "Could not delete data from settings: format error";
+}
+
+void TestPlainTextStore::badStatusStoresNothingButIsReported()
+{
+    QFETCH(BadStatus, status);
+    QFETCH(bool, removing);
+    QFETCH(int, error);
+    QFETCH(QString, message);
+
+    const auto settings = openBadSettings(status);
+    QVERIFY(settings);
+    QVERIFY(settings->status() != QSettings::NoError);
+    const QStringList keysBefore = settings->allKeys();
+
+    PlainTextStore store(QStringLiteral("service"), settings.get());
+    if (removing)
+        store.remove(QStringLiteral("present"));
+    else
+        store.write(QStringLiteral("absent"), QByteArray("payload"), JobPrivate::Binary);
+
+    QCOMPARE(int(store.error()), error);
+    QCOMPARE(store.errorString(), message);
+    QCOMPARE(settings->allKeys(), keysBefore);
+    QVERIFY(keysBefore.contains(QStringLiteral("present/data")));
+}
+
+void TestPlainTextStore::suppliedSettingsStayTheCallers()
+{
+    QPointer<QSettings> settings(new QSettings(settingsPath(), QSettings::IniFormat));
+    {
+        PlainTextStore store(QStringLiteral("service"), settings);
+        store.write(QStringLiteral("mail"), QByteArray("payload"), JobPrivate::Binary);
+    }
+    QVERIFY(!settings.isNull());
+    QVERIFY(settings->contains(QStringLiteral("mail/data")));
+    delete settings;
+}
+
+void TestPlainTextStore::ownSettingsBelongToTheService()
+{
+    const QString service = QStringLiteral("org.example.mail");
+    {
+        PlainTextStore store(service, nullptr);
+        store.write(QStringLiteral("mail"), QByteArray("payload"), JobPrivate::Binary);
+        QCOMPARE(store.error(), NoError);
+    }
+
+    QSettings serviceSettings(service, QString());
+    QVERIFY(serviceSettings.fileName().startsWith(userSettingsDir->path()));
+    QCOMPARE(serviceSettings.value(QStringLiteral("mail/data")), QVariant(QByteArray("payload")));
+    QCOMPARE(serviceSettings.value(QStringLiteral("mail/type")), QVariant(QStringLiteral("Binary")));
+}
+
+QTEST_GUILESS_MAIN(TestPlainTextStore)
+
+#include "tst_plaintextstore.moc"

@@ -36,9 +36,10 @@ void describeCommandLine(QCommandLineParser &parser)
     parser.addOption({settingsOption,
                       QStringLiteral("Keep the entry in the INI file <file> instead of the service's settings."),
                       QStringLiteral("file")});
-    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("write, read or delete."));
-    parser.addPositionalArgument(QStringLiteral("service"), QStringLiteral("The service the entry belongs to."));
-    parser.addPositionalArgument(QStringLiteral("key"), QStringLiteral("The entry's key within the service."));
+    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("write, read or delete."),
+                                 QStringLiteral("write|read|delete"));
+    parser.addPositionalArgument(QStringLiteral("SERVICE"), QStringLiteral("The service the entry belongs to."));
+    parser.addPositionalArgument(QStringLiteral("KEY"), QStringLiteral("The entry's key within the service."));
 }
 
 bool parseCommand(const QCommandLineParser &parser, Command *command, QString *reason)

@@ -18,6 +18,7 @@ namespace PantrelleHost {
 namespace Internal {
 
 __thread JNIEnv *t_jniEnvironment = nullptr;
+bool jniChecking = false;
 
 namespace {
 
@@ -86,7 +87,7 @@ void *createVmThread(void *argument)
     // The application owns the signals; the VM must not install handlers for them.
     options.push_back({const_cast<char *>("-Xrs"), nullptr});
     options.push_back({const_cast<char *>("vfprintf"), reinterpret_cast<void *>(&captureVmOutput)});
-    if (jniCheckingRequested())
+    if (jniChecking)
         options.push_back({const_cast<char *>("-Xcheck:jni"), nullptr});
 
     JavaVMInitArgs arguments;
@@ -116,7 +117,8 @@ void detachThread(void *)
 
 void startVm()
 {
-    if (jniCheckingRequested())
+    jniChecking = jniCheckingRequested();
+    if (jniChecking)
         installExitCheck();
 
     VmStart start;

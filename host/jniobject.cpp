@@ -79,6 +79,19 @@ const ClassEntry *classOrNullPointer(JNIEnv *env, jclass clazz, const char *memb
     return classEntry(env, clazz);
 }
 
+template <typename Call>
+auto callJava(JNIEnv *env, Call call) -> decltype(call())
+{
+    if constexpr (std::is_void_v<decltype(call())>) {
+        call();
+        acknowledgeJavaCall(env);
+    } else {
+        const auto result = call();
+        acknowledgeJavaCall(env);
+        return result;
+    }
+}
+
 template <typename Type>
 auto invokeMethod(JNIEnv *env, const Private *d, const char *name, const char *signature, va_list args)
     -> decltype(Type::callMethod(env, nullptr, nullptr, args))
@@ -89,30 +102,38 @@ auto invokeMethod(JNIEnv *env, const Private *d, const char *name, const char *s
     const MemberEntry *method = instanceMember(env, d, MemberKind::Method, name, signature);
     if (!method || injectedExceptionRaised(env, method->owner, name, signature))
         return Result();
-    return Type::callMethod(env, d->globalRef, method->method, args);
+    return callJava(env, [&] { return Type::callMethod(env, d->globalRef, method->method, args); });
 }
 
-template <typename Type>
-auto invokeStaticMethod(JNIEnv *env, const ClassEntry *clazz, const char *name, const char *signature,
-                        va_list args) -> decltype(Type::callStaticMethod(env, nullptr, nullptr, args))
+// A class is given either by name or as a ClassEntry; findMember takes both.
+template <typename Type, typename ClassKey>
+auto invokeStaticMethod(JNIEnv *env, ClassKey clazz, const char *name, const char *signature, va_list args)
+    -> decltype(Type::callStaticMethod(env, nullptr, nullptr, args))
 {
     using Result = decltype(Type::callStaticMethod(env, nullptr, nullptr, args));
-    if (!env)
+    if (!env || !clazz)
         return Result();
     const MemberEntry *method = findMember(env, clazz, MemberKind::StaticMethod, name, signature);
-    if (!method || injectedExceptionRaised(env, clazz, name, signature))
+    if (!method || injectedExceptionRaised(env, method->owner, name, signature))
         return Result();
-    return Type::callStaticMethod(env, clazz->clazz, method->method, args);
+    return callJava(env, [&] { return Type::callStaticMethod(env, method->owner->clazz, method->method, args); });
 }
 
-QAndroidJniObject construct(JNIEnv *env, const ClassEntry *clazz, const char *signature, va_list args)
+template <typename ClassKey>
+QAndroidJniObject construct(JNIEnv *env, ClassKey clazz, const char *signature, va_list args)
 {
-    if (!env)
+    if (!env || !clazz)
         return QAndroidJniObject();
     const MemberEntry *constructor = findMember(env, clazz, MemberKind::Method, "<init>", signature);
-    if (!constructor || injectedExceptionRaised(env, clazz, "<init>", signature))
+    if (!constructor || injectedExceptionRaised(env, constructor->owner, "<init>", signature))
         return QAndroidJniObject();
-    return Private::adoptCallResult(env, env->NewObjectV(clazz->clazz, constructor->method, args));
+    jobject object = env->NewObjectV(constructor->owner->clazz, constructor->method, args);
+    if (env->ExceptionCheck()) {
+        if (object)
+            env->DeleteLocalRef(object);
+        return QAndroidJniObject();
+    }
+    return Private::adoptLocalRef(env, object, constructor->owner);
 }
 
 template <typename Type>
@@ -126,20 +147,15 @@ auto readField(JNIEnv *env, const Private *d, const char *name, const char *sign
     return field ? Type::getField(env, d->globalRef, field->field) : Result();
 }
 
-template <typename Type>
-auto readStaticField(JNIEnv *env, const ClassEntry *clazz, const char *name, const char *signature)
+template <typename Type, typename ClassKey>
+auto readStaticField(JNIEnv *env, ClassKey clazz, const char *name, const char *signature)
     -> decltype(Type::getStaticField(env, nullptr, nullptr))
 {
     using Result = decltype(Type::getStaticField(env, nullptr, nullptr));
-    if (!env)
+    if (!env || !clazz)
         return Result();
     const MemberEntry *field = findMember(env, clazz, MemberKind::StaticField, name, signature);
-    return field ? Type::getStaticField(env, clazz->clazz, field->field) : Result();
-}
-
-const ClassEntry *namedClass(JNIEnv *env, const char *className)
-{
-    return env ? findClass(env, className) : nullptr;
+    return field ? Type::getStaticField(env, field->owner->clazz, field->field) : Result();
 }
 
 const ClassEntry *givenClass(JNIEnv *env, jclass clazz, const char *memberName)
@@ -161,7 +177,7 @@ QAndroidJniObject::QAndroidJniObject(const char *className, const char *signatur
     JNIEnv *env = jniEnvironment();
     va_list args;
     va_start(args, signature);
-    d = construct(env, namedClass(env, className), signature, args).d;
+    d = construct(env, className, signature, args).d;
     va_end(args);
 }
 
@@ -252,14 +268,13 @@ template <typename T>
 T QAndroidJniObject::callStaticMethod(const char *className, const char *methodName, const char *signature, ...)
 {
     JNIEnv *env = jniEnvironment();
-    const ClassEntry *clazz = namedClass(env, className);
     va_list args;
     va_start(args, signature);
     if constexpr (std::is_void_v<T>) {
-        invokeStaticMethod<JniType<T>>(env, clazz, methodName, signature, args);
+        invokeStaticMethod<JniType<T>>(env, className, methodName, signature, args);
         va_end(args);
     } else {
-        const T result = invokeStaticMethod<JniType<T>>(env, clazz, methodName, signature, args);
+        const T result = invokeStaticMethod<JniType<T>>(env, className, methodName, signature, args);
         va_end(args);
         return result;
     }
@@ -298,10 +313,9 @@ QAndroidJniObject QAndroidJniObject::callStaticObjectMethod(const char *classNam
                                                             const char *signature, ...)
 {
     JNIEnv *env = jniEnvironment();
-    const ClassEntry *clazz = namedClass(env, className);
     va_list args;
     va_start(args, signature);
-    jobject result = invokeStaticMethod<JniObjectType>(env, clazz, methodName, signature, args);
+    jobject result = invokeStaticMethod<JniObjectType>(env, className, methodName, signature, args);
     va_end(args);
     return QAndroidJniObjectPrivate::adoptCallResult(env, result);
 }
@@ -328,7 +342,7 @@ template <typename T>
 T QAndroidJniObject::getStaticField(const char *className, const char *fieldName)
 {
     JNIEnv *env = jniEnvironment();
-    return readStaticField<JniType<T>>(env, namedClass(env, className), fieldName, JniType<T>::fieldSignature);
+    return readStaticField<JniType<T>>(env, className, fieldName, JniType<T>::fieldSignature);
 }
 
 template <typename T>
@@ -343,7 +357,7 @@ QAndroidJniObject QAndroidJniObject::getStaticObjectField(const char *className,
                                                           const char *signature)
 {
     JNIEnv *env = jniEnvironment();
-    jobject value = readStaticField<JniObjectType>(env, namedClass(env, className), fieldName, signature);
+    jobject value = readStaticField<JniObjectType>(env, className, fieldName, signature);
     return QAndroidJniObjectPrivate::adoptLocalRef(env, value);
 }
 

@@ -4,6 +4,7 @@
 #include "vmdiagnostics_p.h"
 
 #include <algorithm>
+#include <cstring>
 #include <mutex>
 #include <vector>
 
@@ -141,11 +142,11 @@ const ClassEntry *classOf(JNIEnv *env, jobject object)
     return entry;
 }
 
-const MemberEntry *findMember(JNIEnv *env, const ClassEntry *owner, MemberKind kind, const char *name,
-                              const char *signature)
+namespace {
+
+const MemberEntry *findMemberInTable(JNIEnv *env, const ClassEntry *owner, MemberKind kind, const char *name,
+                                     const char *signature)
 {
-    if (!owner)
-        return nullptr;
     const HashedText memberName(name, HashedText::mix(reinterpret_cast<std::uintptr_t>(owner), std::uint64_t(kind)));
     const HashedText memberSignature(signature, memberName.hash);
     const auto sameMember = [&](const MemberEntry &entry) {
@@ -169,6 +170,66 @@ const MemberEntry *findMember(JNIEnv *env, const ClassEntry *owner, MemberKind k
         return nullptr;
     }
     return cache.members.insert(std::move(entry), sameMember);
+}
+
+// The members this thread used last, keyed by the addresses of the caller's strings (nearly always
+// literals) so a repeated call costs no hashing. The strings are still compared, because an address
+// may be reused for other text.
+struct RecentMember
+{
+    const void *classKey;
+    const char *name;
+    const char *signature;
+    const MemberEntry *member;
+};
+constexpr std::size_t recentMemberCount = 64;
+__thread RecentMember t_recentMembers[recentMemberCount];
+
+RecentMember &recentMemberSlot(const void *classKey, MemberKind kind, const char *name, const char *signature)
+{
+    const auto key = reinterpret_cast<std::uintptr_t>(classKey) ^ (reinterpret_cast<std::uintptr_t>(name) << 1)
+        ^ (reinterpret_cast<std::uintptr_t>(signature) << 2) ^ std::uintptr_t(kind);
+    return t_recentMembers[HashedText::mix(0, key) & (recentMemberCount - 1)];
+}
+
+bool isRecent(const RecentMember &recent, const void *classKey, MemberKind kind, const char *name,
+              const char *signature)
+{
+    return recent.classKey == classKey && recent.name == name && recent.signature == signature
+        && recent.member->kind == kind && std::strcmp(name, recent.member->name.c_str()) == 0
+        && std::strcmp(signature, recent.member->signature.c_str()) == 0;
+}
+
+}
+
+const MemberEntry *findMember(JNIEnv *env, const ClassEntry *owner, MemberKind kind, const char *name,
+                              const char *signature)
+{
+    if (!owner)
+        return nullptr;
+    RecentMember &recent = recentMemberSlot(owner, kind, name, signature);
+    if (isRecent(recent, owner, kind, name, signature))
+        return recent.member;
+    const MemberEntry *member = findMemberInTable(env, owner, kind, name, signature);
+    if (member)
+        recent = {owner, name, signature, member};
+    return member;
+}
+
+const MemberEntry *findMember(JNIEnv *env, const char *className, MemberKind kind, const char *name,
+                              const char *signature)
+{
+    RecentMember &recent = recentMemberSlot(className, kind, name, signature);
+    if (isRecent(recent, className, kind, name, signature)
+        && std::strcmp(className, recent.member->owner->name.c_str()) == 0)
+        return recent.member;
+    const ClassEntry *owner = findClass(env, className);
+    if (!owner)
+        return nullptr;
+    const MemberEntry *member = findMemberInTable(env, owner, kind, name, signature);
+    if (member)
+        recent = {className, name, signature, member};
+    return member;
 }
 
 }

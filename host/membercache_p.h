@@ -42,6 +42,9 @@ const ClassEntry *classEntry(JNIEnv *env, jclass clazz);
 const ClassEntry *classOf(JNIEnv *env, jobject object);
 const MemberEntry *findMember(JNIEnv *env, const ClassEntry *owner, MemberKind kind, const char *name,
                               const char *signature);
+// As above, for a class named as FindClass takes it; repeated calls skip the class lookup.
+const MemberEntry *findMember(JNIEnv *env, const char *className, MemberKind kind, const char *name,
+                              const char *signature);
 
 }
 }

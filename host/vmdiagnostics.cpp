@@ -46,13 +46,15 @@ void checkAtExit()
     } else {
         return;
     }
-    fflush(stderr);
+    // _exit, because exit() is already under way; what the program printed must not be lost.
+    fflush(nullptr);
     _exit(1);
 }
 
 }
 
-jint JNICALL captureVmOutput(FILE *stream, const char *format, va_list args)
+// The VM would print to stdout; stderr keeps its messages apart from a program's output.
+jint JNICALL captureVmOutput(FILE *, const char *format, va_list args)
 {
     va_list measureArgs;
     va_copy(measureArgs, args);
@@ -66,7 +68,7 @@ jint JNICALL captureVmOutput(FILE *stream, const char *format, va_list args)
         std::lock_guard<std::mutex> lock(outputMutex);
         vmOutput() += text;
     }
-    fwrite(text.data(), 1, text.size(), stream ? stream : stderr);
+    fwrite(text.data(), 1, text.size(), stderr);
     return length;
 }
 

@@ -10,7 +10,7 @@ namespace PantrelleHost {
 namespace Internal {
 
 // Given to the VM as its "vfprintf" option: keeps a copy of everything the VM prints.
-jint JNICALL captureVmOutput(FILE *stream, const char *format, va_list args);
+jint JNICALL captureVmOutput(FILE *, const char *format, va_list args);
 std::string capturedVmOutput();
 
 // A class, method or field that does not exist: a programming error, reported and counted.

@@ -1,0 +1,530 @@
+#include <pantrellehost/hostplatform.h>
+
+#include <QAndroidJniEnvironment>
+#include <QAndroidJniObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTest>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <thread>
+
+using PantrelleHost::Repeat;
+
+// A Java call made through QAndroidJniObject; true when it answered with its default result.
+using DefaultingCall = std::function<bool()>;
+Q_DECLARE_METATYPE(DefaultingCall)
+
+namespace {
+
+const char integerClass[] = "java/lang/Integer";
+
+QAndroidJniObject javaString(const char *text)
+{
+    return QAndroidJniObject::fromString(QString::fromUtf8(text));
+}
+
+QAndroidJniObject javaInteger(jint value)
+{
+    return QAndroidJniObject(integerClass, "(I)V", value);
+}
+
+// The pending exception's class name, after clearing it; empty when none was pending.
+QString takePendingException()
+{
+    QAndroidJniEnvironment env;
+    if (!env->ExceptionCheck())
+        return QString();
+    jthrowable pending = env->ExceptionOccurred();
+    env->ExceptionClear();
+    const QAndroidJniObject exception = QAndroidJniObject::fromLocalRef(pending);
+    const QAndroidJniObject clazz = exception.callObjectMethod("getClass", "()Ljava/lang/Class;");
+    return clazz.callObjectMethod<jstring>("getName").toString();
+}
+
+}
+
+class TestJniObject : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanup();
+
+    void copiesShareOneGlobalReference();
+    void exceptionsStayPendingForTheCaller_data();
+    void exceptionsStayPendingForTheCaller();
+    void callOnInvalidObjectThrowsNullPointerException_data();
+    void callOnInvalidObjectThrowsNullPointerException();
+    void missingMembersAreReportedAndCounted_data();
+    void missingMembersAreReportedAndCounted();
+    void classAvailabilityIsNoLookupFailure();
+    void injectedExceptionFiresOnce();
+    void injectedExceptionFiresUntilCleared();
+    void injectedExceptionMatchesItsClassOnly();
+    void injectedExceptionMatchesConstructorsAndFormedDescriptors_data();
+    void injectedExceptionMatchesConstructorsAndFormedDescriptors();
+    void scopedExceptionRemovesItsRule();
+    void secondThreadIsAttachedAndDetached();
+    void stringsRoundTrip_data();
+    void stringsRoundTrip();
+    void typedCallsFormTheirDescriptor();
+    void staticFieldsAreRead();
+    void instanceFieldsAreRead();
+    void equalityIsJavaIdentity();
+    void longLoopLeavesNoJniWarningOrReference();
+    void exitCheckFailsTheProcess_data();
+    void exitCheckFailsTheProcess();
+};
+
+void TestJniObject::initTestCase()
+{
+    QVERIFY(QAndroidJniEnvironment::javaVM());
+    QCOMPARE(PantrelleHost::lookupFailureCount(), 0);
+}
+
+void TestJniObject::cleanup()
+{
+    PantrelleHost::clearInjectedExceptions();
+    QCOMPARE(takePendingException(), QString());
+}
+
+void TestJniObject::copiesShareOneGlobalReference()
+{
+    javaInteger(0).callMethod<jint>("intValue"); // fills the class and member caches
+    const int before = PantrelleHost::globalReferenceCount();
+    {
+        const QAndroidJniObject original = javaInteger(7);
+        QCOMPARE(PantrelleHost::globalReferenceCount(), before + 1);
+        QAndroidJniObject copy(original);
+        QAndroidJniObject assigned;
+        assigned = copy;
+        QCOMPARE(PantrelleHost::globalReferenceCount(), before + 1);
+        QCOMPARE(assigned.object(), original.object());
+        QCOMPARE(assigned.callMethod<jint>("intValue"), 7);
+    }
+    QCOMPARE(PantrelleHost::globalReferenceCount(), before);
+
+    QAndroidJniEnvironment env;
+    jobject local = env->NewStringUTF("adopted");
+    {
+        const QAndroidJniObject fromJobject(local);
+        const QAndroidJniObject fromLocal = QAndroidJniObject::fromLocalRef(local);
+        QCOMPARE(PantrelleHost::globalReferenceCount(), before + 2);
+        QVERIFY(fromJobject == fromLocal);
+    }
+    QCOMPARE(PantrelleHost::globalReferenceCount(), before);
+}
+
+void TestJniObject::exceptionsStayPendingForTheCaller_data()
+{
+    QTest::addColumn<DefaultingCall>("call");
+    QTest::addColumn<QString>("exception");
+
+    QTest::newRow("static int") << DefaultingCall([] {
+        return QAndroidJniObject::callStaticMethod<jint>(integerClass, "parseInt", "(Ljava/lang/String;)I",
+                                                         javaString("x").object()) == 0;
+    }) << "java.lang.NumberFormatException";
+    QTest::newRow("instance object") << DefaultingCall([] {
+        return !javaString("abc").callObjectMethod("substring", "(I)Ljava/lang/String;", jint(5)).isValid();
+    }) << "java.lang.StringIndexOutOfBoundsException";
+    QTest::newRow("instance void") << DefaultingCall([] {
+        QAndroidJniObject("java/util/ArrayList").callMethod<void>("add", "(ILjava/lang/Object;)V", jint(3), nullptr);
+        return true;
+    }) << "java.lang.IndexOutOfBoundsException";
+    QTest::newRow("instance boolean") << DefaultingCall([] {
+        return !QAndroidJniObject("java/util/ArrayList").callMethod<jboolean>("addAll", "(Ljava/util/Collection;)Z",
+                                                                              nullptr);
+    }) << "java.lang.NullPointerException";
+    QTest::newRow("constructor") << DefaultingCall([] {
+        return !QAndroidJniObject(integerClass, "(Ljava/lang/String;)V", javaString("x").object()).isValid();
+    }) << "java.lang.NumberFormatException";
+    QTest::newRow("static object") << DefaultingCall([] {
+        return !QAndroidJniObject::callStaticObjectMethod("java/util/Objects", "requireNonNull",
+                                                          "(Ljava/lang/Object;)Ljava/lang/Object;", nullptr)
+                    .isValid();
+    }) << "java.lang.NullPointerException";
+}
+
+void TestJniObject::exceptionsStayPendingForTheCaller()
+{
+    QFETCH(DefaultingCall, call);
+    QFETCH(QString, exception);
+
+    QVERIFY(call());
+    QCOMPARE(takePendingException(), exception);
+    // The thread is usable again once the caller has cleared the exception.
+    QCOMPARE(javaString("after").callMethod<jint>("length"), 5);
+}
+
+void TestJniObject::callOnInvalidObjectThrowsNullPointerException_data()
+{
+    QTest::addColumn<DefaultingCall>("call");
+
+    const QAndroidJniObject invalid;
+    QTest::newRow("int method") << DefaultingCall([invalid] { return invalid.callMethod<jint>("hashCode") == 0; });
+    QTest::newRow("void method") << DefaultingCall([invalid] {
+        invalid.callMethod<void>("notify");
+        return true;
+    });
+    QTest::newRow("object method") << DefaultingCall([invalid] {
+        return !invalid.callObjectMethod<jstring>("toString").isValid();
+    });
+    QTest::newRow("field") << DefaultingCall([invalid] { return invalid.getField<jint>("value") == 0; });
+    QTest::newRow("from null jobject") << DefaultingCall([] {
+        return QAndroidJniObject(static_cast<jobject>(nullptr)).callMethod<jboolean>("equals",
+                                                                                    "(Ljava/lang/Object;)Z",
+                                                                                    nullptr) == JNI_FALSE;
+    });
+    QTest::newRow("static on null class") << DefaultingCall([] {
+        return QAndroidJniObject::callStaticMethod<jint>(static_cast<jclass>(nullptr), "signum", "(I)I", 1) == 0;
+    });
+}
+
+void TestJniObject::callOnInvalidObjectThrowsNullPointerException()
+{
+    QFETCH(DefaultingCall, call);
+
+    QVERIFY(call());
+    QCOMPARE(takePendingException(), QStringLiteral("java.lang.NullPointerException"));
+    QCOMPARE(PantrelleHost::lookupFailureCount(), 0);
+}
+
+void TestJniObject::missingMembersAreReportedAndCounted_data()
+{
+    QTest::addColumn<DefaultingCall>("call");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("class") << DefaultingCall([] {
+        return QAndroidJniObject::callStaticMethod<jint>("org/pantrelle/NoSuchClass", "count", "()I") == 0;
+    }) << "class org/pantrelle/NoSuchClass not found";
+    QTest::newRow("method name") << DefaultingCall([] {
+        return javaInteger(1).callMethod<jint>("noSuchMethod") == 0;
+    }) << "class java/lang/Integer has no member noSuchMethod with signature ()I";
+    QTest::newRow("method signature") << DefaultingCall([] {
+        return !javaString("s").callObjectMethod("length", "()Ljava/lang/String;").isValid();
+    }) << "class java/lang/String has no member length with signature ()Ljava/lang/String;";
+    QTest::newRow("constructor") << DefaultingCall([] {
+        return !QAndroidJniObject(integerClass).isValid();
+    }) << "class java/lang/Integer has no member <init> with signature ()V";
+    QTest::newRow("static field") << DefaultingCall([] {
+        return QAndroidJniObject::getStaticField<jlong>(integerClass, "MAX_VALUE") == 0;
+    }) << "class java/lang/Integer has no member MAX_VALUE with signature J";
+    QTest::newRow("static object field") << DefaultingCall([] {
+        return !QAndroidJniObject::getStaticObjectField("java/math/BigInteger", "ELEVEN", "Ljava/math/BigInteger;")
+                    .isValid();
+    }) << "class java/math/BigInteger has no member ELEVEN with signature Ljava/math/BigInteger;";
+}
+
+void TestJniObject::missingMembersAreReportedAndCounted()
+{
+    QFETCH(DefaultingCall, call);
+    QFETCH(QString, message);
+
+    const int before = PantrelleHost::lookupFailureCount();
+    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QRegularExpression::escape(message)));
+    QVERIFY(call());
+    QCOMPARE(PantrelleHost::lookupFailureCount(), before + 1);
+    QCOMPARE(takePendingException(), QString());
+
+    PantrelleHost::resetDiagnostics();
+    QCOMPARE(PantrelleHost::lookupFailureCount(), 0);
+}
+
+void TestJniObject::classAvailabilityIsNoLookupFailure()
+{
+    QVERIFY(QAndroidJniObject::isClassAvailable("java/util/HashMap"));
+    QVERIFY(!QAndroidJniObject::isClassAvailable("org/pantrelle/NoSuchClass"));
+    QCOMPARE(PantrelleHost::lookupFailureCount(), 0);
+    QCOMPARE(takePendingException(), QString());
+}
+
+void TestJniObject::injectedExceptionFiresOnce()
+{
+    const QAndroidJniObject text = javaString("once");
+    PantrelleHost::injectException("length", "()I", Repeat::Once, nullptr, "java/lang/IllegalStateException");
+
+    QCOMPARE(text.callMethod<jint>("length"), 0);
+    QCOMPARE(takePendingException(), QStringLiteral("java.lang.IllegalStateException"));
+    QCOMPARE(text.callMethod<jint>("length"), 4);
+    QCOMPARE(takePendingException(), QString());
+}
+
+void TestJniObject::injectedExceptionFiresUntilCleared()
+{
+    PantrelleHost::injectException("signum", "(I)I", Repeat::Always);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        QCOMPARE(QAndroidJniObject::callStaticMethod<jint>(integerClass, "signum", "(I)I", jint(-9)), 0);
+        QCOMPARE(takePendingException(), QStringLiteral("java.lang.RuntimeException"));
+    }
+    PantrelleHost::clearInjectedExceptions();
+    QCOMPARE(QAndroidJniObject::callStaticMethod<jint>(integerClass, "signum", "(I)I", jint(-9)), -1);
+}
+
+void TestJniObject::injectedExceptionMatchesItsClassOnly()
+{
+    const QAndroidJniObject text = javaString("text");
+    const QAndroidJniObject number = javaInteger(5);
+    PantrelleHost::injectException("hashCode", "()I", Repeat::Always, integerClass);
+
+    QVERIFY(text.callMethod<jint>("hashCode") != 0);
+    QCOMPARE(takePendingException(), QString());
+    QCOMPARE(number.callMethod<jint>("hashCode"), 0);
+    QCOMPARE(takePendingException(), QStringLiteral("java.lang.RuntimeException"));
+}
+
+void TestJniObject::injectedExceptionMatchesConstructorsAndFormedDescriptors_data()
+{
+    QTest::addColumn<QByteArray>("methodName");
+    QTest::addColumn<QByteArray>("signature");
+    QTest::addColumn<DefaultingCall>("call");
+
+    QTest::newRow("constructor from class name") << QByteArray("<init>") << QByteArray("()V")
+                                                 << DefaultingCall([] {
+                                                        return !QAndroidJniObject("java/util/ArrayList").isValid();
+                                                    });
+    QTest::newRow("constructor with signature") << QByteArray("<init>") << QByteArray("(I)V")
+                                                << DefaultingCall([] { return !javaInteger(3).isValid(); });
+    QTest::newRow("typed byte array") << QByteArray("getBytes") << QByteArray("()[B") << DefaultingCall([] {
+        return !javaString("bytes").callObjectMethod<jbyteArray>("getBytes").isValid();
+    });
+    QTest::newRow("typed boolean") << QByteArray("isEmpty") << QByteArray("()Z") << DefaultingCall([] {
+        return !javaString("").callMethod<jboolean>("isEmpty");
+    });
+    QTest::newRow("typed static string") << QByteArray("lineSeparator") << QByteArray("()Ljava/lang/String;")
+                                         << DefaultingCall([] {
+                                                return !QAndroidJniObject::callStaticObjectMethod<jstring>(
+                                                            "java/lang/System", "lineSeparator")
+                                                            .isValid();
+                                            });
+}
+
+void TestJniObject::injectedExceptionMatchesConstructorsAndFormedDescriptors()
+{
+    QFETCH(QByteArray, methodName);
+    QFETCH(QByteArray, signature);
+    QFETCH(DefaultingCall, call);
+
+    PantrelleHost::injectException(methodName.constData(), signature.constData());
+    QVERIFY(call());
+    QCOMPARE(takePendingException(), QStringLiteral("java.lang.RuntimeException"));
+    // The rule is used up: the same call runs now.
+    QVERIFY(!call());
+    QCOMPARE(takePendingException(), QString());
+}
+
+void TestJniObject::scopedExceptionRemovesItsRule()
+{
+    const QAndroidJniObject text = javaString("scoped");
+    {
+        const PantrelleHost::ScopedException rule("length", "()I", Repeat::Always);
+        QCOMPARE(text.callMethod<jint>("length"), 0);
+        QCOMPARE(takePendingException(), QStringLiteral("java.lang.RuntimeException"));
+    }
+    QCOMPARE(text.callMethod<jint>("length"), 6);
+}
+
+void TestJniObject::secondThreadIsAttachedAndDetached()
+{
+    QAndroidJniObject javaThread;
+    JavaVM *vmSeenByThread = nullptr;
+    jint lengthSeenByThread = 0;
+    std::thread worker([&] {
+        QAndroidJniEnvironment env;
+        if (!static_cast<JNIEnv *>(env))
+            return;
+        vmSeenByThread = QAndroidJniEnvironment::javaVM();
+        javaThread = QAndroidJniObject::callStaticObjectMethod("java/lang/Thread", "currentThread",
+                                                               "()Ljava/lang/Thread;");
+        lengthSeenByThread = javaString("worker").callMethod<jint>("length");
+    });
+    worker.join();
+
+    QCOMPARE(vmSeenByThread, QAndroidJniEnvironment::javaVM());
+    QCOMPARE(lengthSeenByThread, 6);
+    QVERIFY(javaThread.isValid());
+    QVERIFY(javaThread != QAndroidJniObject::callStaticObjectMethod("java/lang/Thread", "currentThread",
+                                                                    "()Ljava/lang/Thread;"));
+    // A thread the VM still had attached would be alive.
+    QVERIFY(!javaThread.callMethod<jboolean>("isAlive"));
+}
+
+void TestJniObject::stringsRoundTrip_data()
+{
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("ascii") << QStringLiteral("plain text");
+    QTest::newRow("empty") << QString();
+    QTest::newRow("latin-1") << QStringLiteral("Grüße, café");
+    QTest::newRow("cyrillic and cjk") << QStringLiteral("ключ 鍵");
+    QTest::newRow("outside the bmp") << QStringLiteral("key 🔑 \U0001D11E");
+    QTest::newRow("embedded zero") << QString::fromUtf16(u"a\u0000b", 3);
+}
+
+void TestJniObject::stringsRoundTrip()
+{
+    QFETCH(QString, text);
+
+    const QAndroidJniObject javaText = QAndroidJniObject::fromString(text);
+    QVERIFY(javaText.isValid());
+    QCOMPARE(javaText.toString(), text);
+    QCOMPARE(javaText.callMethod<jint>("length"), text.size());
+    if (!text.isEmpty())
+        QCOMPARE(javaText.callMethod<jchar>("charAt", "(I)C", jint(0)), text.at(0).unicode());
+}
+
+void TestJniObject::typedCallsFormTheirDescriptor()
+{
+    const QAndroidJniObject text = javaString("Typed");
+    QCOMPARE(text.callMethod<jint>("length"), 5);
+    QCOMPARE(text.callMethod<jboolean>("isBlank"), jboolean(JNI_FALSE));
+    QCOMPARE(text.callObjectMethod<jstring>("toUpperCase").toString(), QStringLiteral("TYPED"));
+
+    const QAndroidJniObject bytes = text.callObjectMethod<jbyteArray>("getBytes");
+    QAndroidJniEnvironment env;
+    QCOMPARE(env->GetArrayLength(bytes.object<jbyteArray>()), 5);
+    QCOMPARE(text.callObjectMethod<jcharArray>("toCharArray").isValid(), true);
+
+    const QAndroidJniObject number = javaInteger(-300);
+    QCOMPARE(number.callMethod<jlong>("longValue"), jlong(-300));
+    QCOMPARE(number.callMethod<jshort>("shortValue"), jshort(-300));
+    QCOMPARE(number.callMethod<jbyte>("byteValue"), jbyte(-300 & 0xff));
+    QCOMPARE(number.callMethod<jdouble>("doubleValue"), -300.0);
+    QCOMPARE(number.callMethod<jfloat>("floatValue"), -300.0f);
+    QCOMPARE(QAndroidJniObject::callStaticMethod<jlong>("java/lang/System", "nanoTime") > 0, true);
+
+    const QAndroidJniObject list("java/util/ArrayList");
+    QVERIFY(list.isValid());
+    list.callMethod<void>("clear");
+    QCOMPARE(list.callMethod<jint>("size"), 0);
+
+    QCOMPARE(PantrelleHost::lookupFailureCount(), 0);
+}
+
+void TestJniObject::staticFieldsAreRead()
+{
+    QCOMPARE(QAndroidJniObject::getStaticField<jint>(integerClass, "MAX_VALUE"), std::numeric_limits<jint>::max());
+    QCOMPARE(QAndroidJniObject::getStaticField<jlong>("java/lang/Long", "MIN_VALUE"), std::numeric_limits<jlong>::min());
+    QCOMPARE(QAndroidJniObject::getStaticField<jshort>("java/lang/Short", "MAX_VALUE"), std::numeric_limits<jshort>::max());
+    QCOMPARE(QAndroidJniObject::getStaticField<jbyte>("java/lang/Byte", "MIN_VALUE"), std::numeric_limits<jbyte>::min());
+    QCOMPARE(QAndroidJniObject::getStaticField<jchar>("java/lang/Character", "MAX_VALUE"), std::numeric_limits<jchar>::max());
+    QCOMPARE(QAndroidJniObject::getStaticField<jdouble>("java/lang/Math", "PI"), M_PI);
+    QCOMPARE(QAndroidJniObject::getStaticField<jfloat>("java/lang/Float", "MAX_VALUE"), std::numeric_limits<jfloat>::max());
+
+    QAndroidJniEnvironment env;
+    jclass integer = env->FindClass(integerClass);
+    QCOMPARE(QAndroidJniObject::getStaticField<jint>(integer, "MIN_VALUE"), std::numeric_limits<jint>::min());
+    env->DeleteLocalRef(integer);
+
+    const QAndroidJniObject one = QAndroidJniObject::getStaticObjectField("java/math/BigInteger", "ONE",
+                                                                        "Ljava/math/BigInteger;");
+    QCOMPARE(one.callMethod<jint>("intValue"), 1);
+    const QAndroidJniObject separator = QAndroidJniObject::getStaticObjectField<jstring>("java/io/File", "separator");
+    QCOMPARE(separator.toString(), QStringLiteral("/"));
+}
+
+void TestJniObject::instanceFieldsAreRead()
+{
+    QCOMPARE(javaInteger(42).getField<jint>("value"), 42);
+    const QAndroidJniObject entry("java/util/AbstractMap$SimpleEntry", "(Ljava/lang/Object;Ljava/lang/Object;)V",
+                                  javaString("key").object(), javaString("value").object());
+    QCOMPARE(entry.getObjectField("key", "Ljava/lang/Object;").toString(), QStringLiteral("key"));
+    QCOMPARE(entry.getObjectField<jobject>("value").toString(), QStringLiteral("value"));
+}
+
+void TestJniObject::equalityIsJavaIdentity()
+{
+    const QAndroidJniObject text = javaString("same");
+    QAndroidJniEnvironment env;
+    jobject local = env->NewLocalRef(text.object());
+    const QAndroidJniObject sameObject(local);
+    env->DeleteLocalRef(local);
+
+    QVERIFY(text == sameObject);
+    QVERIFY(text != javaString("same"));
+    QVERIFY(QAndroidJniObject() == QAndroidJniObject());
+    QVERIFY(QAndroidJniObject() != text);
+}
+
+// Local references that stayed behind, calls made with an exception pending or without the
+// exception test the checker requires all show as VM warnings under -Xcheck:jni.
+void TestJniObject::longLoopLeavesNoJniWarningOrReference()
+{
+    QVERIFY2(qgetenv("PANTRELLE_HOST_CHECK_JNI") == "1", "the loop proves nothing without -Xcheck:jni");
+    const QAndroidJniObject list("java/util/ArrayList");
+    const QAndroidJniObject invalid;
+    const auto oneOfEachKind = [&](int i) {
+        const QAndroidJniObject number = javaInteger(i);
+        const QAndroidJniObject text = number.callObjectMethod<jstring>("toString");
+        list.callMethod<jboolean>("add", "(Ljava/lang/Object;)Z", text.object());
+        list.callMethod<void>("clear");
+        QAndroidJniObject::callStaticMethod<jint>(integerClass, "signum", "(I)I", jint(i));
+        QAndroidJniObject::getStaticField<jint>(integerClass, "MAX_VALUE");
+        QAndroidJniObject::getStaticObjectField("java/math/BigInteger", "TEN", "Ljava/math/BigInteger;");
+        QAndroidJniObject::fromString(text.toString()).callObjectMethod<jbyteArray>("getBytes");
+        QAndroidJniObject::callStaticMethod<jint>(integerClass, "parseInt", "(Ljava/lang/String;)I",
+                                                  javaString("no").object());
+        QAndroidJniEnvironment env;
+        env->ExceptionClear();
+        invalid.callMethod<jint>("hashCode");
+        env->ExceptionClear();
+        QAndroidJniObject::fromLocalRef(env->NewByteArray(4));
+    };
+    oneOfEachKind(0);
+    const int references = PantrelleHost::globalReferenceCount();
+
+    {
+        const PantrelleHost::ScopedException everyTenth("intValue", "()I", Repeat::Always, integerClass);
+        // About fourteen Java calls an iteration: some 100,000 calls in all.
+        for (int i = 0; i < 7500; ++i) {
+            oneOfEachKind(i);
+            if (i % 10 == 0) {
+                javaInteger(i).callMethod<jint>("intValue");
+                QAndroidJniEnvironment().operator->()->ExceptionClear();
+            }
+        }
+    }
+
+    QCOMPARE(PantrelleHost::globalReferenceCount(), references);
+    const QString output = PantrelleHost::vmOutput();
+    QVERIFY2(!output.contains(QLatin1String("WARNING")), qPrintable(output));
+    QCOMPARE(PantrelleHost::lookupFailureCount(), 0);
+}
+
+void TestJniObject::exitCheckFailsTheProcess_data()
+{
+    QTest::addColumn<QString>("misuse");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("none") << QString() << 0 << QString();
+    QTest::newRow("missing method") << "missing-method" << 1 << "lookup(s) of a Java class, method or field failed";
+    QTest::newRow("missing method, diagnostics reset") << "missing-method-reset" << 0 << QString();
+    QTest::newRow("call with exception pending") << "call-with-exception-pending" << 1
+                                                 << "the Java VM reported JNI misuse";
+}
+
+void TestJniObject::exitCheckFailsTheProcess()
+{
+    QFETCH(QString, misuse);
+    QFETCH(int, exitCode);
+    QFETCH(QString, reason);
+
+    QProcess peer;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("PANTRELLE_HOST_CHECK_JNI"), QStringLiteral("1"));
+    peer.setProcessEnvironment(environment);
+    peer.start(QStringLiteral(JNICHECKPEER), misuse.isEmpty() ? QStringList() : QStringList{misuse});
+    QVERIFY(peer.waitForFinished(60000));
+    const QString errors = QString::fromLocal8Bit(peer.readAllStandardError());
+    QCOMPARE(peer.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(peer.exitCode() == exitCode, qPrintable(errors));
+    if (!reason.isEmpty())
+        QVERIFY2(errors.contains(reason), qPrintable(errors));
+}
+
+QTEST_GUILESS_MAIN(TestJniObject)
+#include "tst_jniobject.moc"

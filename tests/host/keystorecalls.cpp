@@ -37,8 +37,10 @@ JavaException takeException()
     QAndroidJniEnvironment env;
     if (!env->ExceptionCheck())
         return {};
-    const QAndroidJniObject throwable = QAndroidJniObject::fromLocalRef(env->ExceptionOccurred());
+    const jthrowable pending = env->ExceptionOccurred();
+    // Cleared first: no reference may be made while an exception is pending.
     env->ExceptionClear();
+    const QAndroidJniObject throwable = QAndroidJniObject::fromLocalRef(pending);
     const QAndroidJniObject javaClass = throwable.callObjectMethod("getClass", "()Ljava/lang/Class;");
     return {javaClass.callObjectMethod<jstring>("getName").toString(),
             throwable.callObjectMethod<jstring>("getMessage").toString()};

@@ -106,6 +106,7 @@ private Q_SLOTS:
     void exitStatus();
     void settingsFailure_data();
     void settingsFailure();
+    void keyStoreFailure();
     void secretOnCommandLineIsRefused();
     void settingsFileHoldsTheEntry();
     void defaultSettingsArePerService();
@@ -121,6 +122,7 @@ private:
     QString configFile(const QString &name) const { return m_home->filePath(QStringLiteral("config/") + name); }
 
     std::unique_ptr<QTemporaryDir> m_home;
+    QString m_keyStore;
 };
 
 void TestPantrelleCommand::init()
@@ -128,14 +130,17 @@ void TestPantrelleCommand::init()
     m_home = std::make_unique<QTemporaryDir>();
     QVERIFY(m_home->isValid());
     QVERIFY(QDir(m_home->path()).mkpath(QStringLiteral("config")));
+    m_keyStore = m_home->filePath(QStringLiteral("keystore"));
 }
 
 QProcessEnvironment TestPantrelleCommand::environment() const
 {
     // Each test's entries live in its own directory, keys and settings alike.
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("PANTRELLE_HOST_KEYSTORE"), m_home->filePath(QStringLiteral("keystore")));
+    environment.insert(QStringLiteral("PANTRELLE_HOST_KEYSTORE"), m_keyStore);
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home->filePath(QStringLiteral("config")));
+    // Every logging category on, so that the checks of standard error cover whatever is logged.
+    environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("*=true"));
     return environment;
 }
 
@@ -282,6 +287,23 @@ void TestPantrelleCommand::settingsFailure()
 
     QVERIFY(existing.open(QIODevice::ReadOnly));
     QCOMPARE(existing.readAll(), existingContents);
+}
+
+void TestPantrelleCommand::keyStoreFailure()
+{
+    // A file where the key store's directory should be makes storing a new key pair fail.
+    QFile blocker(m_keyStore);
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    const QByteArray secret("never-in-a-stack-trace-91c2");
+    const Result result = run({QStringLiteral("write"), service, key}, secret);
+    QVERIFY(result.exitedNormally);
+    QCOMPARE(result.status, 7);
+    QVERIFY2(result.errors.contains("pantrelle: Could not generate new private key\n"), result.errors.constData());
+    // The Java exception is described on standard error too; the secret is in neither.
+    QVERIFY(!result.errors.contains(secret));
+    QVERIFY(!QFile::exists(configFile(service + QStringLiteral(".conf"))));
 }
 
 void TestPantrelleCommand::secretOnCommandLineIsRefused()

@@ -1,7 +1,7 @@
 #include "job_p.h"
 
 #include <QtCore/QLatin1String>
-#include <QtCore/QtGlobal>
+#include <QtCore/QLoggingCategory>
 
 namespace Pantrelle {
 
@@ -16,8 +16,8 @@ QString JobPrivate::modeToString(Mode mode)
     return QString();
 }
 
-// The numeric forms, one above the enumeration values, are accepted for entries written
-// with the mode stored as a number; they are never written.
+// The numeric forms, one above the enumeration values, keep entries that hold the mode as a
+// number readable; they are never written.
 JobPrivate::Mode JobPrivate::stringToMode(const QString &mode)
 {
     if (mode == QLatin1String("Text") || mode == QLatin1String("1"))

@@ -3,6 +3,7 @@
 #include <QtCore/QFile>
 
 #include <csignal>
+#include <iterator>
 #include <termios.h>
 #include <unistd.h>
 
@@ -10,7 +11,8 @@ namespace {
 
 // The terminal's settings before echo went off, for the signal handler to put back.
 struct termios savedTerminal;
-const int restoringSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP};
+const int restoringSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+struct sigaction savedActions[std::size(restoringSignals)];
 
 void restoreTerminalAndRaise(int signalNumber)
 {
@@ -27,26 +29,38 @@ public:
     {
         if (tcgetattr(STDIN_FILENO, &savedTerminal) != 0)
             return;
-        for (int signalNumber : restoringSignals)
-            std::signal(signalNumber, restoreTerminalAndRaise);
+        struct sigaction restoring = {};
+        restoring.sa_handler = restoreTerminalAndRaise;
+        sigemptyset(&restoring.sa_mask);
+        for (std::size_t i = 0; i < std::size(restoringSignals); ++i) {
+            sigaction(restoringSignals[i], nullptr, &savedActions[i]);
+            // A signal the caller ignores (nohup) stays ignored.
+            if (savedActions[i].sa_handler != SIG_IGN)
+                sigaction(restoringSignals[i], &restoring, nullptr);
+        }
+        m_handlersInstalled = true;
+
         struct termios silent = savedTerminal;
         silent.c_lflag &= ~tcflag_t(ECHO);
         // Echoing the newline alone keeps the cursor moving without showing the secret.
         silent.c_lflag |= ECHONL;
-        m_active = tcsetattr(STDIN_FILENO, TCSAFLUSH, &silent) == 0;
+        m_echoOff = tcsetattr(STDIN_FILENO, TCSAFLUSH, &silent) == 0;
     }
     ~EchoOff()
     {
-        if (m_active)
+        if (m_echoOff)
             tcsetattr(STDIN_FILENO, TCSAFLUSH, &savedTerminal);
-        for (int signalNumber : restoringSignals)
-            std::signal(signalNumber, SIG_DFL);
+        if (!m_handlersInstalled)
+            return;
+        for (std::size_t i = 0; i < std::size(restoringSignals); ++i)
+            sigaction(restoringSignals[i], &savedActions[i], nullptr);
     }
     EchoOff(const EchoOff &) = delete;
     EchoOff &operator=(const EchoOff &) = delete;
 
 private:
-    bool m_active = false;
+    bool m_handlersInstalled = false;
+    bool m_echoOff = false;
 };
 
 bool readLineWithoutEcho(const QString &prompt, QByteArray *secret)

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <memory>
 #include <poll.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <termios.h>
 #include <unistd.h>
@@ -113,12 +114,15 @@ private Q_SLOTS:
     void deleteRemovesTheEntry();
     void helpAndVersion();
     void terminalInputIsNotEchoed();
+    void interruptedPromptRestoresEcho();
     void readAddsNewlineOnTerminalOnly_data();
     void readAddsNewlineOnTerminalOnly();
 
 private:
     QProcessEnvironment environment() const;
     Result run(const QStringList &arguments, const QByteArray &input = QByteArray()) const;
+    // Starts a write that reads from the terminal; returns what it prompted.
+    QByteArray startWriteAtTerminal(QProcess &process, const PseudoTerminal &terminal) const;
     QString configFile(const QString &name) const { return m_home->filePath(QStringLiteral("config/") + name); }
 
     std::unique_ptr<QTemporaryDir> m_home;
@@ -380,6 +384,19 @@ void TestPantrelleCommand::helpAndVersion()
     QCOMPARE(version.output, QByteArray("pantrelle " PANTRELLE_VERSION "\n"));
 }
 
+QByteArray TestPantrelleCommand::startWriteAtTerminal(QProcess &process, const PseudoTerminal &terminal) const
+{
+    process.setProcessEnvironment(environment());
+    process.setStandardInputFile(terminal.slaveName());
+    process.setReadChannel(QProcess::StandardError);
+    process.start(QStringLiteral(PANTRELLE_COMMAND), {QStringLiteral("write"), service, key});
+    // Typing before the prompt could race the switch of echo; a person waits for it too.
+    QByteArray prompt;
+    while (!prompt.contains(':') && process.waitForReadyRead(120000))
+        prompt += process.readAllStandardError();
+    return prompt;
+}
+
 void TestPantrelleCommand::terminalInputIsNotEchoed()
 {
     const PseudoTerminal terminal;
@@ -388,17 +405,9 @@ void TestPantrelleCommand::terminalInputIsNotEchoed()
     QVERIFY(terminal.echoes());
 
     QProcess process;
-    process.setProcessEnvironment(environment());
-    process.setStandardInputFile(terminal.slaveName());
-    process.setReadChannel(QProcess::StandardError);
-    process.start(QStringLiteral(PANTRELLE_COMMAND), {QStringLiteral("write"), service, key});
-    QVERIFY(process.waitForStarted());
-
-    // Typing before the prompt could race the switch of echo; a person waits for it too.
-    QByteArray prompt;
-    while (!prompt.contains(':') && process.waitForReadyRead(120000))
-        prompt += process.readAllStandardError();
+    const QByteArray prompt = startWriteAtTerminal(process, terminal);
     QVERIFY2(prompt.startsWith("Secret for"), prompt.constData());
+    QVERIFY(!terminal.echoes());
 
     const QByteArray secret("typed-not-shown");
     QVERIFY(terminal.type(secret + '\n'));
@@ -412,6 +421,23 @@ void TestPantrelleCommand::terminalInputIsNotEchoed()
 
     // The newline that ended the line is not part of the secret.
     QCOMPARE(run({QStringLiteral("read"), service, key}).output, secret);
+}
+
+void TestPantrelleCommand::interruptedPromptRestoresEcho()
+{
+    const PseudoTerminal terminal;
+    if (!terminal.isOpen())
+        QSKIP("no pseudo-terminal available");
+
+    QProcess process;
+    QVERIFY(startWriteAtTerminal(process, terminal).startsWith("Secret for"));
+    QVERIFY(!terminal.echoes());
+
+    QCOMPARE(::kill(pid_t(process.processId()), SIGINT), 0);
+    QVERIFY(process.waitForFinished(120000));
+    QCOMPARE(process.exitStatus(), QProcess::CrashExit);
+    QVERIFY(terminal.echoes());
+    QCOMPARE(run({QStringLiteral("read"), service, key}).status, 1);
 }
 
 void TestPantrelleCommand::readAddsNewlineOnTerminalOnly_data()

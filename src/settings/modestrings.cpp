@@ -1,7 +1,7 @@
 #include "job_p.h"
 
 #include <QtCore/QLatin1String>
-#include <QtCore/QLoggingCategory>
+#include <QtCore/QtGlobal>
 
 namespace Pantrelle {
 

@@ -19,4 +19,10 @@ java::security::KeyStore::PrivateKeyEntry privateKeyEntry(const java::security::
         keyStore.getEntry(alias, java::security::KeyStore::ProtectionParameter(nullptr)));
 }
 
+int rsaBlockSize(const java::security::Key &key)
+{
+    const int bits = java::security::interfaces::RSAKey(key).getModulus().bitLength();
+    return bits > 0 ? (bits + 7) / 8 : 0;
+}
+
 } // namespace Pantrelle

@@ -26,6 +26,10 @@ java::security::KeyStore openAndroidKeyStore();
 java::security::KeyStore::PrivateKeyEntry privateKeyEntry(const java::security::KeyStore &keyStore,
                                                            const QString &alias);
 
+// The length in bytes of one RSA block of key, which is that of its modulus; 0 when the modulus
+// cannot be read.
+int rsaBlockSize(const java::security::Key &key);
+
 } // namespace Pantrelle
 
 #endif

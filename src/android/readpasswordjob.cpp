@@ -1,4 +1,5 @@
 #include "android/androidkeystore_p.h"
+#include "android/envelope_p.h"
 #include "android/jni/javaio_p.h"
 #include "android/jni/javaxcrypto_p.h"
 #include "android/keyalias_p.h"
@@ -24,6 +25,23 @@ QByteArray decryptThroughStream(const javax::crypto::Cipher &cipher, const QByte
     }
 }
 
+// The plaintext of either stored form, told apart by its length; *ok is false when the payload
+// has neither form or does not decrypt.
+QByteArray decrypt(const javax::crypto::Cipher &cipher, int blockSize, const QString &alias, const QByteArray &payload,
+                   bool *ok)
+{
+    *ok = false;
+    if (blockSize == 0)
+        return QByteArray();
+    if (payload.size() == blockSize)
+        return decryptThroughStream(cipher, payload, ok);
+    if (!Envelope::hasEnvelopeSize(payload.size(), blockSize))
+        return QByteArray();
+    const QByteArray plaintext = Envelope::open(cipher, blockSize, alias, payload);
+    *ok = !plaintext.isNull();
+    return plaintext;
+}
+
 } // namespace
 
 void ReadPasswordJobPrivate::scheduledStart()
@@ -41,20 +59,24 @@ void ReadPasswordJobPrivate::scheduledStart()
         return;
     }
 
-    const java::security::KeyStore::PrivateKeyEntry entry = privateKeyEntry(keyStore, keyAlias(q->service(), q->key()));
+    const QString alias = keyAlias(q->service(), q->key());
+    const java::security::KeyStore::PrivateKeyEntry entry = privateKeyEntry(keyStore, alias);
     if (!entry.isValid()) {
         q->emitFinishedWithError(AccessError, tr("Could not retrieve private key from keystore"));
         return;
     }
 
     const javax::crypto::Cipher cipher = javax::crypto::Cipher::getInstance(entryCipherTransformation());
-    if (!cipher.isValid() || !cipher.init(javax::crypto::Cipher::DECRYPT_MODE, entry.getPrivateKey())) {
+    const java::security::PrivateKey privateKey = entry.getPrivateKey();
+    if (!cipher.isValid() || !cipher.init(javax::crypto::Cipher::DECRYPT_MODE, privateKey)) {
         q->emitFinishedWithError(OperationFailed, tr("Could not create decryption cipher"));
         return;
     }
+    // The key's block size tells the single block from the envelope.
+    const int blockSize = rsaBlockSize(privateKey);
 
     bool decrypted = false;
-    const QByteArray plaintext = decryptThroughStream(cipher, payload, &decrypted);
+    const QByteArray plaintext = decrypt(cipher, blockSize, alias, payload, &decrypted);
     if (!decrypted) {
         q->emitFinishedWithError(OperationFailed, tr("Could not decrypt data"));
         return;

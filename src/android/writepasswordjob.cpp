@@ -1,4 +1,5 @@
 #include "android/androidkeystore_p.h"
+#include "android/envelope_p.h"
 #include "android/jni/androidsecurity_p.h"
 #include "android/jni/javaio_p.h"
 #include "android/jni/javaxcrypto_p.h"
@@ -11,6 +12,9 @@
 namespace Pantrelle {
 
 namespace {
+
+// Beyond this the settings file and every copy through Java grow unreasonably.
+constexpr int maximumDataSize = 1024 * 1024;
 
 enum class KeyPairGeneration {
     Generated,
@@ -56,10 +60,28 @@ QByteArray encryptThroughStream(const javax::crypto::Cipher &cipher, const QByte
     return ciphertext.toByteArray();
 }
 
+// The payload to store for data: one RSA block when the data fits in one, an envelope otherwise.
+// Null when encryption fails.
+QByteArray encrypt(const javax::crypto::Cipher &cipher, int blockSize, const QString &alias, const QByteArray &data)
+{
+    // Without the key's block size neither form can be told apart again when reading.
+    if (blockSize == 0)
+        return QByteArray();
+    if (Envelope::fitsInOneBlock(data.size(), blockSize))
+        return encryptThroughStream(cipher, data);
+    return Envelope::seal(cipher, blockSize, alias, data);
+}
+
 } // namespace
 
 void WritePasswordJobPrivate::scheduledStart()
 {
+    // Refused before the key store is touched, so no key pair is made for an entry never stored.
+    if (data.size() > maximumDataSize) {
+        q->emitFinishedWithError(OperationFailed, tr("Data too large: an entry holds at most 1 MB (1048576 bytes)"));
+        return;
+    }
+
     const java::security::KeyStore keyStore = openAndroidKeyStore();
     if (!keyStore.isValid()) {
         q->emitFinishedWithError(AccessError, tr("Could not open keystore"));
@@ -93,9 +115,9 @@ void WritePasswordJobPrivate::scheduledStart()
         return;
     }
 
-    // Some platforms' cipher streams drop what does not fit in one block on close() without an
-    // exception; storing that empty result would lose the secret.
-    const QByteArray ciphertext = encryptThroughStream(cipher, data);
+    // A cipher stream that drops its input on close() without an exception, as the JDK's does,
+    // leaves no ciphertext; storing that empty payload would lose the secret.
+    const QByteArray ciphertext = encrypt(cipher, rsaBlockSize(publicKey), alias, data);
     if (ciphertext.isEmpty()) {
         q->emitFinishedWithError(OperationFailed, tr("Could not encrypt data"));
         return;

@@ -252,3 +252,31 @@ QByteArray decryptBlock(const QString &alias, const QByteArray &block)
 }
 
 } // namespace KeyStoreProbe
+
+QByteArray decryptGcm(const QByteArray &key, const QByteArray &nonce, const QByteArray &additionalData,
+                      const QByteArray &ciphertext)
+{
+    const QAndroidJniObject cipher = QAndroidJniObject::callStaticObjectMethod(
+        "javax/crypto/Cipher", "getInstance", "(Ljava/lang/String;)Ljavax/crypto/Cipher;",
+        QAndroidJniObject::fromString(QStringLiteral("AES/GCM/NoPadding")).object());
+    if (javaExceptionCleared())
+        return QByteArray();
+    const QAndroidJniObject secretKey("javax/crypto/spec/SecretKeySpec", "([BLjava/lang/String;)V",
+                                      toJavaBytes(key).object(), QAndroidJniObject::fromString("AES").object());
+    if (javaExceptionCleared())
+        return QByteArray();
+    const QAndroidJniObject parameters("javax/crypto/spec/GCMParameterSpec", "(I[B)V", jint(128),
+                                       toJavaBytes(nonce).object());
+    if (javaExceptionCleared())
+        return QByteArray();
+    const jint decryptMode = QAndroidJniObject::getStaticField<jint>("javax/crypto/Cipher", "DECRYPT_MODE");
+    cipher.callMethod<void>("init", "(ILjava/security/Key;Ljava/security/spec/AlgorithmParameterSpec;)V", decryptMode,
+                            secretKey.object(), parameters.object());
+    if (javaExceptionCleared())
+        return QByteArray();
+    cipher.callMethod<void>("updateAAD", "([B)V", toJavaBytes(additionalData).object());
+    if (javaExceptionCleared())
+        return QByteArray();
+    const QAndroidJniObject plaintext = cipher.callObjectMethod("doFinal", "([B)[B", toJavaBytes(ciphertext).object());
+    return javaExceptionCleared() ? QByteArray() : toQByteArray(plaintext);
+}

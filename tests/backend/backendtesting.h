@@ -64,6 +64,10 @@ int modulusBytes(const QString &alias);
 QByteArray decryptBlock(const QString &alias, const QByteArray &block);
 }
 
+// AES-256-GCM decryption with a 128-bit tag through the JDK, independently of the library; null on failure.
+QByteArray decryptGcm(const QByteArray &key, const QByteArray &nonce, const QByteArray &additionalData,
+                      const QByteArray &ciphertext);
+
 QByteArray toQByteArray(const QAndroidJniObject &javaBytes);
 QAndroidJniObject toJavaBytes(const QByteArray &bytes);
 // Calls a method without arguments that returns an object; invalid when there is none.

@@ -51,10 +51,10 @@ void TestBackendEntries::initTestCase()
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, serviceSettingsDirectory.path());
 }
 
-static QByteArray byteValues(int first, int last)
+static QByteArray allByteValues()
 {
     QByteArray bytes;
-    for (int value = first; value <= last; ++value)
+    for (int value = 0; value < 256; ++value)
         bytes.append(char(value));
     return bytes;
 }
@@ -66,8 +66,7 @@ void TestBackendEntries::roundTrip_data()
 
     QTest::newRow("text") << QStringLiteral("correct horse \u00e9\u4e2d\U0001F511").toUtf8() << true;
     QTest::newRow("empty text") << QByteArray("") << true;
-    QTest::newRow("byte values 0 to 127") << byteValues(0, 127) << false;
-    QTest::newRow("byte values 128 to 255") << byteValues(128, 255) << false;
+    QTest::newRow("all byte values") << allByteValues() << false;
     QTest::newRow("empty binary") << QByteArray("") << false;
     QTest::newRow("245 bytes, one full block") << QByteArray(245, '\xa5') << false;
     QTest::newRow("245 bytes of text") << QByteArray(245, 'x') << true;

@@ -74,8 +74,6 @@ private Q_SLOTS:
     void deleteFailures();
     void undecryptablePayload_data();
     void undecryptablePayload();
-    void dataBeyondOneBlockIsNotLost_data();
-    void dataBeyondOneBlockIsNotLost();
 
 private:
     // Puts fault in place for the job about to run; returns the settings object that job is to use.
@@ -329,27 +327,6 @@ void TestBackendFailures::undecryptablePayload()
     QCOMPARE(read.errorString, QStringLiteral("Could not decrypt data"));
     QVERIFY(read.data.isNull());
     QCOMPARE(readEntry(settings, "damaged", "other").data, QByteArray("other secret"));
-}
-
-void TestBackendFailures::dataBeyondOneBlockIsNotLost_data()
-{
-    QTest::addColumn<int>("size");
-    QTest::newRow("246 bytes") << 246;
-    QTest::newRow("10 KB") << 10 * 1024;
-}
-
-void TestBackendFailures::dataBeyondOneBlockIsNotLost()
-{
-    QFETCH(int, size);
-
-    QCOMPARE(writeEntry(fixture.settings(), "long", "entry", "fits").error, NoError);
-    const QByteArray settingsBefore = fixture.settingsFile();
-
-    const JobOutcome written = writeEntry(fixture.settings(), "long", "entry", QByteArray(size, 'L'));
-    QCOMPARE(written.error, OperationFailed);
-    QCOMPARE(written.errorString, QStringLiteral("Could not encrypt data"));
-    QCOMPARE(fixture.settingsFile(), settingsBefore);
-    QCOMPARE(readEntry(fixture.settings(), "long", "entry").data, QByteArray("fits"));
 }
 
 QTEST_GUILESS_MAIN(TestBackendFailures)

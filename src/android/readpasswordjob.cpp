@@ -67,8 +67,12 @@ void ReadPasswordJobPrivate::scheduledStart()
     }
 
     const javax::crypto::Cipher cipher = javax::crypto::Cipher::getInstance(entryCipherTransformation());
+    if (!cipher.isValid()) {
+        q->emitFinishedWithError(OperationFailed, tr("Could not create decryption cipher"));
+        return;
+    }
     const java::security::PrivateKey privateKey = entry.getPrivateKey();
-    if (!cipher.isValid() || !cipher.init(javax::crypto::Cipher::DECRYPT_MODE, privateKey)) {
+    if (!cipher.init(javax::crypto::Cipher::DECRYPT_MODE, privateKey)) {
         q->emitFinishedWithError(OperationFailed, tr("Could not create decryption cipher"));
         return;
     }

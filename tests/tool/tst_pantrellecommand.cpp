@@ -84,10 +84,10 @@ private:
     QString m_slaveName;
 };
 
-QByteArray byteValues(int first, int last)
+QByteArray allByteValues()
 {
     QByteArray bytes;
-    for (int value = first; value <= last; ++value)
+    for (int value = 0; value < 256; ++value)
         bytes.append(char(value));
     return bytes;
 }
@@ -181,9 +181,7 @@ void TestPantrelleCommand::roundTrip_data()
     QTest::newRow("utf-8 text") << text << QStringLiteral("p\u00e4ssw\u00f6rd \u20ac \U0001F511").toUtf8();
     QTest::newRow("trailing newline from a pipe is kept") << text << QByteArray("line\n");
     QTest::newRow("empty text") << text << QByteArray("");
-    // Split in two, as one RSA block holds less than 256 bytes.
-    QTest::newRow("byte values 0 to 127") << binary << byteValues(0, 127);
-    QTest::newRow("byte values 128 to 255") << binary << byteValues(128, 255);
+    QTest::newRow("every byte value") << binary << allByteValues();
     QTest::newRow("empty binary") << binary << QByteArray("");
 }
 
@@ -229,6 +227,8 @@ void TestPantrelleCommand::exitStatus_data()
                                    << QStringLiteral("--binary");
     QTest::newRow("text that is not utf-8") << QStringList{"write", service, key} << QByteArray("caf\xe9") << 2
                                             << QStringLiteral("--binary");
+    QTest::newRow("more than 1 MB") << QStringList{"--binary", "write", service, key}
+                                    << QByteArray(1024 * 1024 + 1, 'x') << 7 << QStringLiteral("Data too large");
     QTest::newRow("text with a zero byte") << QStringList{"write", service, key} << QByteArray("a\0b", 3) << 2
                                            << QStringLiteral("--binary");
 }

@@ -80,5 +80,9 @@
         <source>Could not encrypt data</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Data too large: an entry holds at most 1 MB (1048576 bytes)</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 </TS>

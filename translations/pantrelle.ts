@@ -30,6 +30,10 @@
         <source>Could not delete data from settings: format error</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Entry not found</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>Pantrelle::ReadPasswordJobPrivate</name>

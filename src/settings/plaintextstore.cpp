@@ -12,6 +12,7 @@ const char storeAccessError[] = QT_TRANSLATE_NOOP("Pantrelle::PlainTextStore", "
 const char storeFormatError[] = QT_TRANSLATE_NOOP("Pantrelle::PlainTextStore", "Could not store data in settings: format error");
 const char deleteAccessError[] = QT_TRANSLATE_NOOP("Pantrelle::PlainTextStore", "Could not delete data from settings: access error");
 const char deleteFormatError[] = QT_TRANSLATE_NOOP("Pantrelle::PlainTextStore", "Could not delete data from settings: format error");
+const char entryNotFound[] = QT_TRANSLATE_NOOP("Pantrelle::PlainTextStore", "Entry not found");
 
 QString typeKey(const QString &key)
 {
@@ -42,7 +43,7 @@ QVariant PlainTextStore::read(const QString &key)
 {
     const QVariant value = activeSettings->value(key, QVariant());
     if (value.isNull())
-        setError(EntryNotFound, QCoreApplication::translate(translationContext, "Entry not found"));
+        setError(EntryNotFound, QCoreApplication::translate(translationContext, entryNotFound));
     else
         setError(NoError, QString());
     return value;

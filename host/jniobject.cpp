@@ -70,8 +70,10 @@ const MemberEntry *instanceMember(JNIEnv *env, const Private *d, MemberKind kind
     return findMember(env, d->objectClass(env), kind, name, signature);
 }
 
-const ClassEntry *classOrNullPointer(JNIEnv *env, jclass clazz, const char *memberName)
+const ClassEntry *givenClass(JNIEnv *env, jclass clazz, const char *memberName)
 {
+    if (!env)
+        return nullptr;
     if (!clazz) {
         throwJavaException(env, "java/lang/NullPointerException", memberName);
         return nullptr;
@@ -156,11 +158,6 @@ auto readStaticField(JNIEnv *env, ClassKey clazz, const char *name, const char *
         return Result();
     const MemberEntry *field = findMember(env, clazz, MemberKind::StaticField, name, signature);
     return field ? Type::getStaticField(env, field->owner->clazz, field->field) : Result();
-}
-
-const ClassEntry *givenClass(JNIEnv *env, jclass clazz, const char *memberName)
-{
-    return env ? classOrNullPointer(env, clazz, memberName) : nullptr;
 }
 
 }

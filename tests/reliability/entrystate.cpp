@@ -1,0 +1,59 @@
+#include "entrystate.h"
+
+EntryState EntryState::of(const JobResult &read)
+{
+    if (read.finishedCount != 1)
+        return {Unexpected, QByteArray::number(read.finishedCount) + " finished signals"};
+    switch (read.error) {
+    case Pantrelle::NoError:
+        return holding(read.data);
+    case Pantrelle::EntryNotFound:
+        return absent();
+    case Pantrelle::AccessError:
+        if (read.errorString == QLatin1String("Could not retrieve private key from keystore"))
+            return {KeyPairMissing, {}};
+        break;
+    case Pantrelle::OperationFailed:
+        if (read.errorString == QLatin1String("Could not decrypt data"))
+            return {Undecryptable, {}};
+        break;
+    }
+    return {Unexpected, QByteArray::number(read.error) + ' ' + read.errorString.toUtf8()};
+}
+
+QString EntryState::toString() const
+{
+    switch (kind) {
+    case Absent:
+        return QStringLiteral("absent");
+    case Value:
+        return QStringLiteral("value %1").arg(toHex(value));
+    case KeyPairMissing:
+        return QStringLiteral("payload without key pair");
+    case Undecryptable:
+        return QStringLiteral("payload under another key pair");
+    case Unexpected:
+        break;
+    }
+    return QStringLiteral("unexpected: %1").arg(QString::fromUtf8(value));
+}
+
+QList<EntryState> statesAfterInterruptedWrite(const EntryState &before, const QByteArray &value)
+{
+    QList<EntryState> states{before, EntryState::holding(value)};
+    // A delete killed between the key pair and the settings left a payload behind; a write that
+    // generates the new pair and is killed before it stores its payload leaves the old payload
+    // under the new pair.
+    if (before.kind == EntryState::KeyPairMissing)
+        states.append({EntryState::Undecryptable, {}});
+    return states;
+}
+
+QList<EntryState> statesAfterInterruptedDelete(const EntryState &before)
+{
+    QList<EntryState> states{before, EntryState::absent()};
+    // The key pair goes first; a kill before the settings change leaves the payload alone.
+    if (before.hasPayload())
+        states.append({EntryState::KeyPairMissing, {}});
+    return states;
+}

@@ -1,0 +1,141 @@
+// Helper program of the kill and concurrency tests: runs jobs on one settings file and the key
+// store named by PANTRELLE_HOST_KEYSTORE, and reports on standard output, one line per event:
+//   start <op> <key> <value>    before a job starts (op: write or delete)
+//   done <op> <key> <value>     after it finished with NoError
+//   error <op> <key> <code> <message>
+//   read <key> <value>  /  readerror <key> <code> <message>
+//   ready                       before waiting for "go" on standard input (race)
+// Keys, values and messages are hex ("-" for empty), so each line splits on spaces.
+//
+//   entryworker SETTINGS churn SEED KEYS           writes and deletes entries until killed
+//   entryworker SETTINGS write PREFIX KEYS ROUNDS  rewrites keys PREFIX0.. ROUNDS times, then exits
+//   entryworker SETTINGS race TAG ENTRIES ROUNDS   after "go": writes and reads back shared entries
+#include "reliabilitytesting.h"
+
+#include <QCoreApplication>
+#include <QRandomGenerator>
+#include <QSettings>
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+const QString service = QStringLiteral("org.pantrelle.reliability");
+
+// One write() per line: a kill then never leaves half a line behind a whole one.
+void report(const QStringList &fields)
+{
+    const QByteArray line = fields.join(QLatin1Char(' ')).toUtf8() + '\n';
+    if (::write(STDOUT_FILENO, line.constData(), size_t(line.size())) != line.size())
+        std::abort();
+}
+
+QString hexOf(const QString &text)
+{
+    return toHex(text.toUtf8());
+}
+
+bool reportedWrite(QSettings *settings, const QString &key, const QByteArray &value, bool binary)
+{
+    report({QStringLiteral("start"), QStringLiteral("write"), hexOf(key), toHex(value)});
+    const JobResult result = writeEntry(settings, service, key, value, binary);
+    if (result.finishedCount != 1 || result.error != Pantrelle::NoError) {
+        report({QStringLiteral("error"), QStringLiteral("write"), hexOf(key), QString::number(result.error),
+                hexOf(result.errorString)});
+        return false;
+    }
+    report({QStringLiteral("done"), QStringLiteral("write"), hexOf(key), toHex(value)});
+    return true;
+}
+
+bool reportedDelete(QSettings *settings, const QString &key)
+{
+    report({QStringLiteral("start"), QStringLiteral("delete"), hexOf(key), toHex({})});
+    const JobResult result = deleteEntry(settings, service, key);
+    if (result.finishedCount != 1 || result.error != Pantrelle::NoError) {
+        report({QStringLiteral("error"), QStringLiteral("delete"), hexOf(key), QString::number(result.error),
+                hexOf(result.errorString)});
+        return false;
+    }
+    report({QStringLiteral("done"), QStringLiteral("delete"), hexOf(key), toHex({})});
+    return true;
+}
+
+// Values of every size class: empty, one RSA block, and envelopes beyond it.
+QByteArray randomValue(QRandomGenerator &random, bool binary)
+{
+    QByteArray value(int(random.bounded(400)), Qt::Uninitialized);
+    for (char &byte : value)
+        byte = binary ? char(random.bounded(256)) : char('a' + random.bounded(26));
+    return value;
+}
+
+int churn(QSettings *settings, quint32 seed, int keyCount)
+{
+    QRandomGenerator random(seed);
+    for (;;) {
+        const QString key = QStringLiteral("entry%1").arg(random.bounded(keyCount));
+        const bool ok = random.bounded(5) == 0 ? reportedDelete(settings, key) : [&] {
+            const bool binary = random.bounded(2) == 0;
+            return reportedWrite(settings, key, randomValue(random, binary), binary);
+        }();
+        if (!ok)
+            return 1;
+    }
+}
+
+int writeKeys(QSettings *settings, const QString &prefix, int keyCount, int rounds)
+{
+    for (int round = 0; round < rounds; ++round) {
+        for (int index = 0; index < keyCount; ++index) {
+            const QString key = prefix + QString::number(index);
+            if (!reportedWrite(settings, key, QStringLiteral("%1 round %2").arg(key).arg(round).toUtf8(), false))
+                return 1;
+        }
+    }
+    return 0;
+}
+
+int race(QSettings *settings, const QString &tag, int entryCount, int rounds)
+{
+    report({QStringLiteral("ready")});
+    char go[8];
+    if (!std::fgets(go, sizeof go, stdin))
+        return 1;
+    for (int round = 0; round < rounds; ++round) {
+        for (int index = 0; index < entryCount; ++index) {
+            const QString key = QStringLiteral("shared%1").arg(index);
+            if (!reportedWrite(settings, key, QStringLiteral("%1 %2").arg(tag).arg(round).toUtf8(), false))
+                return 1;
+            const JobResult read = readEntry(settings, service, key);
+            if (read.finishedCount == 1 && read.error == Pantrelle::NoError)
+                report({QStringLiteral("read"), hexOf(key), toHex(read.data)});
+            else
+                report({QStringLiteral("readerror"), hexOf(key), QString::number(read.error), hexOf(read.errorString)});
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QStringList arguments = app.arguments();
+    if (arguments.size() < 5) {
+        std::fprintf(stderr, "usage: entryworker SETTINGS churn|write|race ARGUMENTS...\n");
+        return 2;
+    }
+    QSettings settings(arguments.at(1), QSettings::IniFormat);
+    const QString mode = arguments.at(2);
+    if (mode == QLatin1String("churn"))
+        return churn(&settings, arguments.at(3).toUInt(), arguments.at(4).toInt());
+    if (mode == QLatin1String("write"))
+        return writeKeys(&settings, arguments.at(3), arguments.at(4).toInt(), arguments.value(5).toInt());
+    if (mode == QLatin1String("race"))
+        return race(&settings, arguments.at(3), arguments.at(4).toInt(), arguments.value(5).toInt());
+    std::fprintf(stderr, "entryworker: unknown mode %s\n", qPrintable(mode));
+    return 2;
+}

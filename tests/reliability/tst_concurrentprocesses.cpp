@@ -1,0 +1,188 @@
+#include "reliabilitytesting.h"
+
+#include <pantrellehost/hostplatform.h>
+
+#include <QProcess>
+#include <QSettings>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+const QString service = QStringLiteral("org.pantrelle.reliability");
+const int helperTimeoutMs = 15 * 60 * 1000;
+
+// Helpers that share one settings file and one key store.
+class HelperGroup
+{
+public:
+    explicit HelperGroup(const QTemporaryDir &directory)
+        : settingsFile(directory.filePath(QStringLiteral("entries.ini")))
+        , keyStore(directory.filePath(QStringLiteral("keystore")))
+    {
+        PantrelleHost::setKeyStoreLocation(keyStore);
+    }
+
+    void start(const QStringList &arguments)
+    {
+        auto helper = std::make_unique<QProcess>();
+        helper->setProcessEnvironment(helperEnvironment(keyStore));
+        // The helpers' own diagnostics go where the test's go.
+        helper->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        helper->start(QStringLiteral(ENTRYWORKER), QStringList{settingsFile} + arguments);
+        helpers.push_back(std::move(helper));
+    }
+
+    // Waits for every helper to end and returns the lines of each.
+    QList<QList<QStringList>> finish(bool *allSucceeded)
+    {
+        QList<QList<QStringList>> lines;
+        *allSucceeded = true;
+        for (const auto &helper : helpers) {
+            const bool ended = helper->waitForFinished(helperTimeoutMs);
+            *allSucceeded = *allSucceeded && ended && helper->exitStatus() == QProcess::NormalExit
+                && helper->exitCode() == 0;
+            QByteArray output = helper->readAllStandardOutput();
+            lines.append(takeLines(&output));
+        }
+        return lines;
+    }
+
+    QProcess *helper(int index) const { return helpers.at(size_t(index)).get(); }
+
+    const QString settingsFile;
+    const QString keyStore;
+
+private:
+    std::vector<std::unique_ptr<QProcess>> helpers;
+};
+
+QList<QStringList> linesOfKind(const QList<QStringList> &lines, const char *kind)
+{
+    QList<QStringList> matching;
+    for (const QStringList &fields : lines) {
+        if (fields.first() == QLatin1String(kind))
+            matching.append(fields);
+    }
+    return matching;
+}
+
+} // namespace
+
+class TestConcurrentProcesses : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void distinctKeysOfOneService_data();
+    void distinctKeysOfOneService();
+    void oneEntryFromTwoProcesses();
+};
+
+void TestConcurrentProcesses::distinctKeysOfOneService_data()
+{
+    QTest::addColumn<int>("processes");
+    QTest::addColumn<int>("keysPerProcess");
+    QTest::addColumn<int>("rounds");
+    QTest::newRow("two processes") << 2 << 60 << 5;
+    QTest::newRow("four processes") << 4 << 60 << 5;
+}
+
+void TestConcurrentProcesses::distinctKeysOfOneService()
+{
+    QFETCH(int, processes);
+    QFETCH(int, keysPerProcess);
+    QFETCH(int, rounds);
+    QTemporaryDir directory;
+    QVERIFY(directory.isValid());
+    HelperGroup group(directory);
+
+    for (int process = 0; process < processes; ++process) {
+        group.start({QStringLiteral("write"), QStringLiteral("p%1-").arg(process), QString::number(keysPerProcess),
+                     QString::number(rounds)});
+    }
+    bool allSucceeded = false;
+    const QList<QList<QStringList>> lines = group.finish(&allSucceeded);
+    QVERIFY(allSucceeded);
+    for (const QList<QStringList> &ofOne : lines)
+        QCOMPARE(linesOfKind(ofOne, "done").size(), keysPerProcess * rounds);
+
+    // Every process's last round must be there, whatever the others wrote in between.
+    QSettings settings(group.settingsFile, QSettings::IniFormat);
+    for (int process = 0; process < processes; ++process) {
+        for (int index = 0; index < keysPerProcess; ++index) {
+            const QString key = QStringLiteral("p%1-%2").arg(process).arg(index);
+            const JobResult read = readEntry(&settings, service, key);
+            QCOMPARE(read.finishedCount, 1);
+            QCOMPARE(read.errorString, QString());
+            QCOMPARE(read.data, QStringLiteral("%1 round %2").arg(key).arg(rounds - 1).toUtf8());
+        }
+    }
+    int keyPairs = 0;
+    QString reason;
+    QVERIFY2(keyStoreLoadsWholly(&reason, &keyPairs), qPrintable(reason));
+    QCOMPARE(keyPairs, processes * keysPerProcess);
+    qInfo("%d processes, %d writes each, nothing lost", processes, keysPerProcess * rounds);
+}
+
+void TestConcurrentProcesses::oneEntryFromTwoProcesses()
+{
+    const int entries = 8;
+    const int rounds = 12;
+    const QStringList tags{QStringLiteral("first"), QStringLiteral("second")};
+    QTemporaryDir directory;
+    QVERIFY(directory.isValid());
+    HelperGroup group(directory);
+
+    for (const QString &tag : tags)
+        group.start({QStringLiteral("race"), tag, QString::number(entries), QString::number(rounds)});
+    // Both start writing together, so that both find each entry's alias missing and generate a
+    // key pair for it at the same time.
+    for (int index = 0; index < tags.size(); ++index) {
+        QProcess *helper = group.helper(index);
+        while (!helper->canReadLine())
+            QVERIFY2(helper->waitForReadyRead(120000), "a helper never got ready");
+        QCOMPARE(helper->readLine(), QByteArray("ready\n"));
+    }
+    for (int index = 0; index < tags.size(); ++index)
+        group.helper(index)->write("go\n");
+
+    bool allSucceeded = false;
+    const QList<QList<QStringList>> lines = group.finish(&allSucceeded);
+    QVERIFY(allSucceeded);
+
+    QSet<QByteArray> written;
+    for (const QString &tag : tags) {
+        for (int round = 0; round < rounds; ++round)
+            written.insert(QStringLiteral("%1 %2").arg(tag).arg(round).toUtf8());
+    }
+    for (const QList<QStringList> &ofOne : lines) {
+        // A key pair replaced under a payload would make a read fail to decrypt.
+        const QList<QStringList> failedReads = linesOfKind(ofOne, "readerror");
+        QVERIFY2(failedReads.isEmpty(), qPrintable(QString::fromUtf8(fromHex(failedReads.value(0).value(3)))));
+        const QList<QStringList> reads = linesOfKind(ofOne, "read");
+        QCOMPARE(reads.size(), entries * rounds);
+        for (const QStringList &read : reads)
+            QVERIFY2(written.contains(fromHex(read.at(2))), read.at(2).toLatin1().constData());
+    }
+
+    QSettings settings(group.settingsFile, QSettings::IniFormat);
+    const QSet<QByteArray> lastValues{QByteArray("first ") + QByteArray::number(rounds - 1),
+                                      QByteArray("second ") + QByteArray::number(rounds - 1)};
+    for (int index = 0; index < entries; ++index) {
+        const JobResult read = readEntry(&settings, service, QStringLiteral("shared%1").arg(index));
+        QCOMPARE(read.errorString, QString());
+        QVERIFY2(lastValues.contains(read.data), read.data.constData());
+    }
+    int keyPairs = 0;
+    QString reason;
+    QVERIFY2(keyStoreLoadsWholly(&reason, &keyPairs), qPrintable(reason));
+    QCOMPARE(keyPairs, entries);
+}
+
+QTEST_GUILESS_MAIN(TestConcurrentProcesses)
+#include "tst_concurrentprocesses.moc"

@@ -459,17 +459,21 @@ bool operator!=(const QAndroidJniObject &left, const QAndroidJniObject &right)
     template T QAndroidJniObject::getField<T>(const char *) const;                                          \
     template T QAndroidJniObject::getStaticField<T>(const char *, const char *);                            \
     template T QAndroidJniObject::getStaticField<T>(jclass, const char *);
+// Clang gives an instantiation the visibility of its template arguments, and jni.h's object types
+// are hidden under -fvisibility=hidden, so these need the export spelled out.
 #define PANTRELLE_HOST_INSTANTIATE_OBJECT_CALLS(T)                                                          \
-    template T QAndroidJniObject::object<T>() const;                                                        \
-    template QAndroidJniObject QAndroidJniObject::callObjectMethod<T>(const char *) const;                  \
-    template QAndroidJniObject QAndroidJniObject::callStaticObjectMethod<T>(const char *, const char *);    \
-    template QAndroidJniObject QAndroidJniObject::callStaticObjectMethod<T>(jclass, const char *);          \
-    template QAndroidJniObject QAndroidJniObject::getStaticObjectField<T>(const char *, const char *);      \
-    template QAndroidJniObject QAndroidJniObject::getObjectField<T>(const char *) const;
+    template PANTRELLE_HOST_EXPORT T QAndroidJniObject::object<T>() const;                                  \
+    template PANTRELLE_HOST_EXPORT QAndroidJniObject QAndroidJniObject::callObjectMethod<T>(const char *) const; \
+    template PANTRELLE_HOST_EXPORT QAndroidJniObject                                                        \
+    QAndroidJniObject::callStaticObjectMethod<T>(const char *, const char *);                               \
+    template PANTRELLE_HOST_EXPORT QAndroidJniObject QAndroidJniObject::callStaticObjectMethod<T>(jclass, const char *); \
+    template PANTRELLE_HOST_EXPORT QAndroidJniObject                                                        \
+    QAndroidJniObject::getStaticObjectField<T>(const char *, const char *);                                 \
+    template PANTRELLE_HOST_EXPORT QAndroidJniObject QAndroidJniObject::getObjectField<T>(const char *) const;
 
 PANTRELLE_HOST_INSTANTIATE_CALLS(void)
 PANTRELLE_HOST_FOR_EACH_PRIMITIVE_TYPE(PANTRELLE_HOST_INSTANTIATE_CALLS)
 PANTRELLE_HOST_FOR_EACH_PRIMITIVE_TYPE(PANTRELLE_HOST_INSTANTIATE_FIELDS)
 PANTRELLE_HOST_FOR_EACH_DESCRIBED_OBJECT_TYPE(PANTRELLE_HOST_INSTANTIATE_OBJECT_CALLS)
 // A jarray has no descriptor of its own; it can only be taken out of an object.
-template jarray QAndroidJniObject::object<jarray>() const;
+template PANTRELLE_HOST_EXPORT jarray QAndroidJniObject::object<jarray>() const;

@@ -21,7 +21,9 @@ class PANTRELLE_EXPORT JobPrivate : public QObject
 {
     Q_OBJECT
 public:
-    enum Mode {
+    // The underlying type is fixed so that any int read from elsewhere is a value of the type, as
+    // modeToString() expects of the values it has no name for.
+    enum Mode : int {
         Text = 0,
         Binary = 1
     };

@@ -16,6 +16,8 @@ if(METHOD STREQUAL "cmake")
     # Only the installed copy may be found: no package registry, no build tree.
     run("${CMAKE_COMMAND}" -S "${SOURCE_DIR}" -B "${WORK_DIR}/build" -G "${GENERATOR}"
         "-DCMAKE_CXX_COMPILER=${CXX_COMPILER}"
+        "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}"
+        "-DCMAKE_EXE_LINKER_FLAGS=${LINKER_FLAGS}"
         "-DCMAKE_PREFIX_PATH=${PREFIX}"
         -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF)
     run("${CMAKE_COMMAND}" --build "${WORK_DIR}/build")
@@ -24,7 +26,7 @@ else()
     file(GLOB pkgConfigDirs "${PREFIX}/lib*/pkgconfig" "${PREFIX}/lib*/*/pkgconfig")
     set(ENV{PKG_CONFIG_PATH} "${pkgConfigDirs}")
     run(pkg-config --cflags --libs pantrelle)
-    separate_arguments(flags UNIX_COMMAND "${output}")
+    separate_arguments(flags UNIX_COMMAND "${output} ${CXX_FLAGS} ${LINKER_FLAGS}")
     run(pkg-config --variable=libdir pantrelle)
     string(STRIP "${output}" libdir)
     set(consumer "${WORK_DIR}/consumer")

@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Builds Pantrelle into build/ and, with "test", runs the whole suite.
 #   ./build.sh          install what is missing, configure and build
-#   ./build.sh test     the same, then run every test through CTest
+#   ./build.sh test     the same, then run every test through CTest, then build and run them all
+#                       again under AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/)
+#   ./build.sh soak     the same as build, then the soak test's long run (100,000 jobs)
+#   ./build.sh fuzz     a libFuzzer build (build-fuzz/) whose target runs for 60 seconds
 #   ./build.sh demo     the same, then write, read and delete a secret with the pantrelle command
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -11,6 +14,7 @@ packages=(
     qtbase5-dev
     openjdk-17-jdk-headless
     libbcpkix-java
+    clang libclang-rt-14-dev
 )
 
 install_missing_packages() {
@@ -47,12 +51,51 @@ run_tests() {
     ctest --test-dir build --output-on-failure --parallel "$jobs" --timeout 600
 }
 
+sanitizer_flags="-fsanitize=address,undefined -fno-omit-frame-pointer"
+
+# A second build with clang's sanitizers, in which the whole suite runs again.
+configure_and_build_with_clang() {
+    local directory=$1 flags=$2
+    shift 2
+    cmake -S . -B "$directory" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+        "-DCMAKE_CXX_FLAGS=$flags" "-DCMAKE_EXE_LINKER_FLAGS=$flags" "-DCMAKE_SHARED_LINKER_FLAGS=$flags" "$@"
+    cmake --build "$directory" --parallel "$jobs"
+}
+
+run_tests_with_sanitizers() {
+    configure_and_build_with_clang build-asan "$sanitizer_flags"
+    # Every test process starts the JVM (the library reads Java constants when it is loaded, and
+    # the command's test runs the command): the VM handles SIGSEGV itself, and LeakSanitizer
+    # cannot scan a process with a running VM (its tracer faults on the VM's guard pages), so
+    # no test process runs with leak checking.
+    ASAN_OPTIONS=handle_segv=0:allow_user_segv_handler=1:detect_leaks=0 \
+    UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+        ctest --test-dir build-asan --output-on-failure --parallel "$jobs" --timeout 1800
+}
+
+run_soak() {
+    PANTRELLE_SOAK_JOBS=100000 ctest --test-dir build --output-on-failure -R '^tst_soak$' --timeout 7200
+}
+
+run_fuzzer() {
+    configure_and_build_with_clang build-fuzz "$sanitizer_flags" -DPANTRELLE_BUILD_FUZZERS=ON
+    local corpus=build-fuzz/fuzz/corpus
+    mkdir -p "$corpus"
+    # libFuzzer's own SIGSEGV handler and leak check are off for the same reasons as in the tests.
+    ASAN_OPTIONS=handle_segv=0:allow_user_segv_handler=1:detect_leaks=0 \
+    UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 PANTRELLE_HOST_CHECK_JNI=1 \
+        build-fuzz/fuzz/fuzz_readjob -max_total_time=60 -handle_segv=0 -detect_leaks=0 -rss_limit_mb=4096 \
+        -artifact_prefix=build-fuzz/fuzz/ "$corpus" fuzz/seeds
+}
+
 install_missing_packages
 configure_and_build
 
 case "${1:-build}" in
     build) ;;
-    test) run_tests ;;
+    test) run_tests; run_tests_with_sanitizers ;;
+    soak) run_soak ;;
+    fuzz) run_fuzzer ;;
     demo) tools/demo.sh build/tools/pantrelle ;;
-    *) echo "usage: $0 [build|test|demo]" >&2; exit 2 ;;
+    *) echo "usage: $0 [build|test|demo|soak|fuzz]" >&2; exit 2 ;;
 esac

@@ -1,0 +1,165 @@
+// Feeds arbitrary stored state through a read job: a whole settings file, typed settings values
+// for an entry's data and mode, or a real stored payload with bytes changed, cut or added. Each
+// read must end with exactly one finished() and a known error, without a JNI warning.
+#include <pantrelle/keychain.h>
+#include <pantrellehost/hostplatform.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QSettings>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+const QString service = QStringLiteral("org.pantrelle.fuzz");
+const QString key = QStringLiteral("entry");
+
+struct Fixture
+{
+    QTemporaryDir directory;
+    QString settingsFile;
+    QByteArray blockPayload;    // a real payload of one RSA block
+    QByteArray envelopePayload; // a real payload in an envelope
+};
+
+Fixture *fixture = nullptr;
+
+void fail(const char *why)
+{
+    std::fprintf(stderr, "fuzz_readjob: %s\n", why);
+    std::abort();
+}
+
+// Runs job to its end; aborts unless it emits finished() exactly once.
+void runOnce(Pantrelle::Job *job)
+{
+    int finished = 0;
+    QObject::connect(job, &Pantrelle::Job::finished, [&finished] { ++finished; });
+    job->start();
+    for (int turn = 0; turn < 100000 && finished == 0; ++turn)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+    QCoreApplication::processEvents();
+    if (finished != 1)
+        fail("a read job did not finish exactly once");
+}
+
+QByteArray writtenPayload(const QByteArray &data)
+{
+    QSettings settings(fixture->settingsFile, QSettings::IniFormat);
+    Pantrelle::WritePasswordJob write(service);
+    write.setAutoDelete(false);
+    write.setKey(key);
+    write.setSettings(&settings);
+    write.setBinaryData(data);
+    runOnce(&write);
+    if (write.error() != Pantrelle::NoError)
+        fail("the fixture's entry could not be written");
+    return settings.value(key + QStringLiteral("/data")).toByteArray();
+}
+
+QVariant typedValue(uint8_t type, const QByteArray &bytes)
+{
+    switch (type % 7) {
+    case 0:
+        return bytes;
+    case 1:
+        return QString::fromUtf8(bytes);
+    case 2:
+        return bytes.toInt();
+    case 3:
+        return QString::fromLatin1(bytes).split(QLatin1Char(','));
+    case 4:
+        return QVariant();
+    case 5:
+        return bytes.toDouble();
+    default:
+        return !bytes.isEmpty();
+    }
+}
+
+// The real payload with bytes of the input xored in at positions the input chooses, and cut or
+// lengthened by the input's first byte.
+QByteArray mutatedPayload(const QByteArray &payload, const uint8_t *data, size_t size)
+{
+    QByteArray mutated = payload;
+    if (size == 0)
+        return mutated;
+    const int lengthChange = int(int8_t(data[0]));
+    if (lengthChange < 0)
+        mutated.chop(qMin(-lengthChange, int(mutated.size())));
+    else
+        mutated.append(QByteArray(lengthChange, char(lengthChange)));
+    for (size_t index = 1; index + 1 < size && !mutated.isEmpty(); index += 2) {
+        const int position = int((data[index] * 257 + index) % size_t(mutated.size()));
+        mutated[position] = char(mutated.at(position) ^ char(data[index + 1]));
+    }
+    return mutated;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+{
+    new QCoreApplication(*argc, *argv);
+    fixture = new Fixture;
+    fixture->settingsFile = fixture->directory.filePath(QStringLiteral("entries.ini"));
+    PantrelleHost::setKeyStoreLocation(fixture->directory.filePath(QStringLiteral("keystore")));
+    fixture->blockPayload = writtenPayload("a secret of one block");
+    fixture->envelopePayload = writtenPayload(QByteArray(700, 'e'));
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    if (size < 3)
+        return 0;
+    const QByteArray rest(reinterpret_cast<const char *>(data + 3), int(size - 3));
+    {
+        QFile file(fixture->settingsFile);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            fail("cannot write the settings file");
+        if (data[0] % 3 == 0)
+            file.write(rest);
+    }
+    QSettings settings(fixture->settingsFile, QSettings::IniFormat);
+    switch (data[0] % 3) {
+    case 1: {
+        const int split = rest.isEmpty() ? 0 : data[1] % (rest.size() + 1);
+        settings.setValue(key + QStringLiteral("/data"), typedValue(data[1] / 16 + data[2], rest.left(split)));
+        settings.setValue(key + QStringLiteral("/type"), typedValue(data[2], rest.mid(split)));
+        break;
+    }
+    case 2: {
+        const QByteArray &payload = data[1] % 2 ? fixture->envelopePayload : fixture->blockPayload;
+        settings.setValue(key + QStringLiteral("/data"), mutatedPayload(payload, data + 3, size - 3));
+        settings.setValue(key + QStringLiteral("/type"), data[2] % 2 ? QStringLiteral("Binary") : QStringLiteral("Text"));
+        break;
+    }
+    default:
+        break;
+    }
+
+    Pantrelle::ReadPasswordJob read(service);
+    read.setAutoDelete(false);
+    read.setKey(key);
+    read.setSettings(&settings);
+    runOnce(&read);
+    switch (read.error()) {
+    case Pantrelle::NoError:
+    case Pantrelle::EntryNotFound:
+    case Pantrelle::OperationFailed:
+        break;
+    default:
+        fail("a read job ended with an error it has no reason for");
+    }
+    if (read.error() != Pantrelle::NoError && read.errorString().isEmpty())
+        fail("a failed read has no message");
+    if (PantrelleHost::vmOutput().contains(QLatin1String("WARNING")))
+        fail("the VM reported JNI misuse");
+    return 0;
+}

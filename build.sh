@@ -74,7 +74,7 @@ run_tests_with_sanitizers() {
 }
 
 run_soak() {
-    PANTRELLE_SOAK_JOBS=100000 ctest --test-dir build --output-on-failure -R '^tst_soak$' --timeout 7200
+    PANTRELLE_SOAK_JOBS=100000 ctest --test-dir build --output-on-failure -R '^tst_soak$' --timeout 3600
 }
 
 run_fuzzer() {

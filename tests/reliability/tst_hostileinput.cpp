@@ -341,7 +341,8 @@ void TestHostileInput::damagedStoredState()
         QCOMPARE(read.data, secret);
     verifyBystanders(!wholeFile);
 
-    // A hand-mangled settings file stays unwritable for QSettings; the user has to remove it.
+    // A file QSettings cannot parse takes no more writes (the store skips them), and a garbled
+    // one keeps its garbage: either way the user removes it.
     if (wholeFile)
         QVERIFY(QFile::remove(settingsFile));
     settings = std::make_unique<QSettings>(settingsFile, QSettings::IniFormat);

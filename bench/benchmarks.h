@@ -1,0 +1,13 @@
+#ifndef PANTRELLE_BENCH_BENCHMARKS_H
+#define PANTRELLE_BENCH_BENCHMARKS_H
+
+class BenchmarkEnvironment;
+
+// Each prepares the entries its benchmarks need and registers its comparisons, in the order of
+// the table; false, after a message, when the preparation failed.
+bool registerKeyStoreBenchmarks(const BenchmarkEnvironment &environment);
+bool registerQueueBenchmarks();
+// The read loop decrypts the 245-byte entry that registerKeyStoreBenchmarks() prepared.
+bool registerBridgeBenchmarks();
+
+#endif

@@ -1,0 +1,29 @@
+#include "comparison.h"
+
+namespace {
+
+std::vector<Comparison> &registeredComparisons()
+{
+    static std::vector<Comparison> all;
+    return all;
+}
+
+}
+
+void registerComparison(const Comparison &comparison, const BenchmarkFunction &row, const BenchmarkFunction &floor,
+                        const BenchmarkSettings &settings)
+{
+    registeredComparisons().push_back(comparison);
+    settings(benchmark::RegisterBenchmark(comparison.row.c_str(), row));
+    settings(benchmark::RegisterBenchmark(floorBenchmarkName(comparison.row).c_str(), floor));
+}
+
+const std::vector<Comparison> &comparisons()
+{
+    return registeredComparisons();
+}
+
+std::string floorBenchmarkName(const std::string &row)
+{
+    return row + " (floor)";
+}

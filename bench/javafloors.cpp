@@ -1,0 +1,139 @@
+#include "javafloors.h"
+
+#include <QAndroidJniEnvironment>
+#include <QtAndroid>
+
+namespace RawJni {
+
+jstring newString(JNIEnv *env, const QString &text)
+{
+    return env->NewString(reinterpret_cast<const jchar *>(text.utf16()), text.size());
+}
+
+jbyteArray newByteArray(JNIEnv *env, const QByteArray &bytes)
+{
+    jbyteArray array = env->NewByteArray(bytes.size());
+    if (array)
+        env->SetByteArrayRegion(array, 0, bytes.size(), reinterpret_cast<const jbyte *>(bytes.constData()));
+    return array;
+}
+
+QByteArray takeBytes(JNIEnv *env, jbyteArray array)
+{
+    if (!clearException(env) || !array)
+        return QByteArray();
+    QByteArray bytes(env->GetArrayLength(array), Qt::Uninitialized);
+    env->GetByteArrayRegion(array, 0, bytes.size(), reinterpret_cast<jbyte *>(bytes.data()));
+    env->DeleteLocalRef(array);
+    return bytes;
+}
+
+bool clearException(JNIEnv *env)
+{
+    if (!env->ExceptionCheck())
+        return true;
+    env->ExceptionDescribe();
+    env->ExceptionClear();
+    return false;
+}
+
+}
+
+namespace {
+
+// A class loader over the jar alone, whose parent, the system class loader, supplies the host's
+// classes that the floors use.
+QAndroidJniObject loadFloorsClass()
+{
+    QAndroidJniEnvironment env;
+    const QAndroidJniObject file("java/io/File", "(Ljava/lang/String;)V",
+                                 QAndroidJniObject::fromString(QStringLiteral(PANTRELLE_BENCH_FLOORS_JAR)).object());
+    const QAndroidJniObject url =
+        file.callObjectMethod("toURI", "()Ljava/net/URI;").callObjectMethod("toURL", "()Ljava/net/URL;");
+    if (!url.isValid() || !RawJni::clearException(env))
+        return QAndroidJniObject();
+    jclass urlClass = env->FindClass("java/net/URL");
+    const QAndroidJniObject urls = QAndroidJniObject::fromLocalRef(env->NewObjectArray(1, urlClass, url.object()));
+    env->DeleteLocalRef(urlClass);
+    const QAndroidJniObject systemLoader = QAndroidJniObject::callStaticObjectMethod(
+        "java/lang/ClassLoader", "getSystemClassLoader", "()Ljava/lang/ClassLoader;");
+    const QAndroidJniObject loader("java/net/URLClassLoader", "([Ljava/net/URL;Ljava/lang/ClassLoader;)V",
+                                   urls.object(), systemLoader.object());
+    const QAndroidJniObject floors =
+        loader.callObjectMethod("loadClass", "(Ljava/lang/String;)Ljava/lang/Class;",
+                                QAndroidJniObject::fromString(QStringLiteral("org.pantrelle.bench.Floors")).object());
+    if (!RawJni::clearException(env))
+        return QAndroidJniObject();
+    return floors;
+}
+
+}
+
+JavaFloors::JavaFloors()
+    : floorsClass(loadFloorsClass())
+    , context(QtAndroid::androidActivity())
+{
+    if (!floorsClass.isValid())
+        return;
+    QAndroidJniEnvironment env;
+    auto clazz = floorsClass.object<jclass>();
+    readMethod = env->GetStaticMethodID(clazz, "read", "(Ljava/lang/String;[B)[B");
+    writeMethod = env->GetStaticMethodID(clazz, "write", "(Ljava/lang/String;[B)[B");
+    firstWriteMethod = env->GetStaticMethodID(clazz, "firstWrite", "(Landroid/content/Context;Ljava/lang/String;[B)[B");
+    deleteMethod = env->GetStaticMethodID(clazz, "delete", "(Ljava/lang/String;)V");
+    RawJni::clearException(env);
+}
+
+bool JavaFloors::isValid() const
+{
+    return readMethod && writeMethod && firstWriteMethod && deleteMethod && context.isValid();
+}
+
+namespace {
+
+// One call that takes an alias and a byte[] and gives a byte[]; call makes it from the local
+// references it gets.
+template <typename Call>
+QByteArray byteArrayCall(const QString &alias, const QByteArray &bytes, Call call)
+{
+    QAndroidJniEnvironment env;
+    jstring javaAlias = RawJni::newString(env, alias);
+    jbyteArray input = RawJni::newByteArray(env, bytes);
+    auto output = static_cast<jbyteArray>(call(env, javaAlias, input));
+    env->DeleteLocalRef(input);
+    env->DeleteLocalRef(javaAlias);
+    return RawJni::takeBytes(env, output);
+}
+
+}
+
+QByteArray JavaFloors::read(const QString &alias, const QByteArray &ciphertext) const
+{
+    return byteArrayCall(alias, ciphertext, [this](JNIEnv *env, jstring javaAlias, jbyteArray input) {
+        return env->CallStaticObjectMethod(floorsClass.object<jclass>(), readMethod, javaAlias, input);
+    });
+}
+
+QByteArray JavaFloors::write(const QString &alias, const QByteArray &plaintext) const
+{
+    return byteArrayCall(alias, plaintext, [this](JNIEnv *env, jstring javaAlias, jbyteArray input) {
+        return env->CallStaticObjectMethod(floorsClass.object<jclass>(), writeMethod, javaAlias, input);
+    });
+}
+
+QByteArray JavaFloors::firstWrite(const QString &alias, const QByteArray &plaintext) const
+{
+    return byteArrayCall(alias, plaintext, [this](JNIEnv *env, jstring javaAlias, jbyteArray input) {
+        return env->CallStaticObjectMethod(floorsClass.object<jclass>(), firstWriteMethod, context.object(),
+                                           javaAlias, input);
+    });
+}
+
+bool JavaFloors::deleteEntry(const QString &alias) const
+{
+    QAndroidJniEnvironment env;
+    jstring javaAlias = RawJni::newString(env, alias);
+    env->CallStaticVoidMethod(floorsClass.object<jclass>(), deleteMethod, javaAlias);
+    env->DeleteLocalRef(javaAlias);
+    return RawJni::clearException(env);
+}

@@ -1,0 +1,44 @@
+#ifndef PANTRELLE_BENCH_JAVAFLOORS_H
+#define PANTRELLE_BENCH_JAVAFLOORS_H
+
+#include <QAndroidJniObject>
+#include <QtCore/QByteArray>
+#include <QtCore/QString>
+
+// The Java work of each job done by one static Java method (org.pantrelle.bench.Floors), called
+// through raw JNI with IDs looked up once. The class comes from its own jar through a class loader
+// made for it, so the host platform is used as it is. A failed call describes its exception and
+// gives a null array or false.
+class JavaFloors
+{
+public:
+    JavaFloors();
+
+    bool isValid() const;
+
+    QByteArray read(const QString &alias, const QByteArray &ciphertext) const;
+    QByteArray write(const QString &alias, const QByteArray &plaintext) const;
+    QByteArray firstWrite(const QString &alias, const QByteArray &plaintext) const;
+    bool deleteEntry(const QString &alias) const;
+
+private:
+    QAndroidJniObject floorsClass;
+    QAndroidJniObject context;
+    jmethodID readMethod = nullptr;
+    jmethodID writeMethod = nullptr;
+    jmethodID firstWriteMethod = nullptr;
+    jmethodID deleteMethod = nullptr;
+};
+
+// Raw JNI as a caller without wrappers writes it: local references, released before returning.
+namespace RawJni {
+jstring newString(JNIEnv *env, const QString &text);
+jbyteArray newByteArray(JNIEnv *env, const QByteArray &bytes);
+// The bytes of array, which is released; null when a Java exception is pending, which is
+// described and cleared.
+QByteArray takeBytes(JNIEnv *env, jbyteArray array);
+// False when a Java exception was pending, which is described and cleared.
+bool clearException(JNIEnv *env);
+}
+
+#endif

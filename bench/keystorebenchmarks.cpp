@@ -1,0 +1,355 @@
+#include "benchmarkenvironment.h"
+#include "benchmarks.h"
+#include "comparison.h"
+#include "jobrunner.h"
+
+#include "job_p.h"
+
+#include <pantrelle/keychain.h>
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QLocale>
+#include <QtCore/QSettings>
+#include <QtCore/QSet>
+
+#include <memory>
+
+using namespace Pantrelle;
+
+namespace {
+
+constexpr int writePayloadSize = 128;
+
+QString typeKey(const QString &key)
+{
+    return key + QLatin1String("/type");
+}
+
+QString dataKey(const QString &key)
+{
+    return key + QLatin1String("/data");
+}
+
+// The settings a job opens when it is given none.
+std::unique_ptr<QSettings> serviceSettings(const QString &service)
+{
+    return std::make_unique<QSettings>(service, QString());
+}
+
+// The settings work of a write job after its Java work.
+bool storeInSettings(const QString &service, const QString &key, const QByteArray &ciphertext)
+{
+    if (ciphertext.isEmpty())
+        return false;
+    const auto settings = serviceSettings(service);
+    settings->setValue(typeKey(key), JobPrivate::modeToString(JobPrivate::Binary));
+    settings->setValue(dataKey(key), ciphertext);
+    settings->sync();
+    return settings->status() == QSettings::NoError;
+}
+
+// The settings work of a delete job after its Java work.
+bool removeFromSettings(const QString &service, const QString &key)
+{
+    const auto settings = serviceSettings(service);
+    settings->remove(typeKey(key));
+    settings->remove(dataKey(key));
+    settings->sync();
+    return settings->status() == QSettings::NoError;
+}
+
+bool writeEntry(const QString &service, const QString &key, const QByteArray &data)
+{
+    auto *job = new WritePasswordJob(service);
+    job->setKey(key);
+    job->setBinaryData(data);
+    return runToCompletion(job).has_value();
+}
+
+// Reads the entry back through a job, so a benchmark never times a job that fails.
+bool entryHolds(const QString &service, const QString &key, const QByteArray &data)
+{
+    ReadPasswordJob job(service);
+    job.setAutoDelete(false);
+    job.setKey(key);
+    return runToCompletion(&job).has_value() && job.binaryData() == data;
+}
+
+bool prepareEntry(const QString &service, const QString &key, const QByteArray &data)
+{
+    if (writeEntry(service, key, data) && entryHolds(service, key, data))
+        return true;
+    qCritical("cannot prepare the entry %s of %s", qPrintable(key), qPrintable(service));
+    return false;
+}
+
+template <typename MakeJob>
+void timeJobs(benchmark::State &state, MakeJob makeJob)
+{
+    for (auto _ : state) {
+        const std::optional<double> seconds = runToCompletion(makeJob());
+        if (!seconds) {
+            state.SkipWithError("the job failed");
+            break;
+        }
+        state.SetIterationTime(*seconds);
+    }
+}
+
+Job *writeJob(const QString &service, const QString &key, const QByteArray &data)
+{
+    auto *job = new WritePasswordJob(service);
+    job->setKey(key);
+    job->setBinaryData(data);
+    return job;
+}
+
+void settings(benchmark::internal::Benchmark *benchmark)
+{
+    manuallyTimed(benchmark);
+    benchmark->MinTime(0.2);
+}
+
+void registerRead(const JavaFloors &floors, int size)
+{
+    const QString service = QStringLiteral("read");
+    const QString key = QStringLiteral("payload-%1").arg(size);
+    const std::string row = "read job, " + std::to_string(size) + " B";
+    registerComparison(
+        {row, "Java load, getEntry, init, decrypt + the same QSettings reads", 1.10},
+        [=](benchmark::State &state) {
+            timeJobs(state, [&] {
+                auto *job = new ReadPasswordJob(service);
+                job->setKey(key);
+                return job;
+            });
+        },
+        [=, &floors](benchmark::State &state) {
+            const QString alias = aliasOf(service, key);
+            for (auto _ : state) {
+                const bool goOn = timeIteration(state, "the Java read failed", [&] {
+                    const auto settings = serviceSettings(service);
+                    if (!settings->contains(dataKey(key)))
+                        return false;
+                    const QByteArray plaintext = floors.read(alias, settings->value(dataKey(key)).toByteArray());
+                    const QString mode = settings->value(typeKey(key)).toString();
+                    return plaintext.size() == size && !mode.isEmpty();
+                });
+                if (!goOn)
+                    break;
+            }
+        },
+        settings);
+}
+
+void registerWrite(const JavaFloors &floors, const std::string &row, const QString &service, double goal)
+{
+    const QString key = QStringLiteral("entry");
+    const QByteArray data = payload(writePayloadSize);
+    registerComparison(
+        {row, "Java load, containsAlias, getEntry, init, encrypt + the same QSettings writes and sync()", goal},
+        [=](benchmark::State &state) { timeJobs(state, [&] { return writeJob(service, key, data); }); },
+        [=, &floors](benchmark::State &state) {
+            const QString alias = aliasOf(service, key);
+            for (auto _ : state) {
+                if (!timeIteration(state, "the Java write failed",
+                                   [&] { return storeInSettings(service, key, floors.write(alias, data)); }))
+                    break;
+            }
+        },
+        settings);
+}
+
+// Every iteration writes a new alias, removed again outside the measurement so the key store
+// stays as large as it was.
+void registerFirstWrite(const JavaFloors &floors)
+{
+    const QString service = QStringLiteral("first");
+    const QByteArray data = payload(writePayloadSize);
+    const auto nextKey = [] {
+        static int written = 0;
+        return QStringLiteral("entry-%1").arg(++written);
+    };
+    const auto removeEntry = [&floors, service](const QString &key) {
+        return floors.deleteEntry(aliasOf(service, key)) && removeFromSettings(service, key);
+    };
+    registerComparison(
+        {"first write", "Java load, containsAlias, the same key-pair generation, getEntry, init, encrypt "
+                        "+ the same QSettings writes and sync()", 0},
+        [=](benchmark::State &state) {
+            for (auto _ : state) {
+                const QString key = nextKey();
+                const std::optional<double> seconds = runToCompletion(writeJob(service, key, data));
+                if (!seconds || !removeEntry(key)) {
+                    state.SkipWithError("the first write failed");
+                    break;
+                }
+                state.SetIterationTime(*seconds);
+            }
+        },
+        [=, &floors](benchmark::State &state) {
+            for (auto _ : state) {
+                const QString key = nextKey();
+                const bool goOn = timeIteration(state, "the Java first write failed", [&] {
+                    return storeInSettings(service, key, floors.firstWrite(aliasOf(service, key), data));
+                });
+                if (!goOn || !removeEntry(key))
+                    break;
+            }
+        },
+        [](benchmark::internal::Benchmark *benchmark) {
+            // Each iteration generates an RSA key pair; a few give a stable median.
+            manuallyTimed(benchmark);
+            benchmark->Iterations(2);
+        });
+}
+
+// The key store's file of one entry, put back after each delete outside the measurement.
+class DeletedEntry
+{
+public:
+    DeletedEntry(QString service, QString key, QString keyStoreDirectory)
+        : service(std::move(service)), key(std::move(key)), keyStore(std::move(keyStoreDirectory))
+    {
+    }
+
+    // Writes the entry and keeps a copy of the file that the key store made for it.
+    bool prepare()
+    {
+        const QSet<QString> before = entryFiles();
+        if (!writeEntry(service, key, payload(writePayloadSize)))
+            return false;
+        QSet<QString> added = entryFiles();
+        added.subtract(before);
+        if (added.size() != 1)
+            return false;
+        fileName = keyStore.filePath(*added.cbegin());
+        QFile file(fileName);
+        if (!file.open(QIODevice::ReadOnly))
+            return false;
+        fileContent = file.readAll();
+        const auto settings = serviceSettings(service);
+        storedType = settings->value(typeKey(key)).toString();
+        storedData = settings->value(dataKey(key)).toByteArray();
+        return !storedData.isEmpty();
+    }
+
+    bool restore() const
+    {
+        QFile file(fileName);
+        if (!file.exists()) {
+            if (!file.open(QIODevice::WriteOnly) || file.write(fileContent) != fileContent.size())
+                return false;
+            file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        }
+        const auto settings = serviceSettings(service);
+        settings->setValue(typeKey(key), storedType);
+        settings->setValue(dataKey(key), storedData);
+        settings->sync();
+        return settings->status() == QSettings::NoError;
+    }
+
+    const QString service;
+    const QString key;
+
+private:
+    QSet<QString> entryFiles() const
+    {
+        const QStringList names = keyStore.entryList(QDir::Files);
+        return QSet<QString>(names.cbegin(), names.cend());
+    }
+
+    const QDir keyStore;
+    QString fileName;
+    QByteArray fileContent;
+    QString storedType;
+    QByteArray storedData;
+};
+
+bool registerDelete(const BenchmarkEnvironment &environment)
+{
+    auto entry = std::make_shared<DeletedEntry>(QStringLiteral("delete"), QStringLiteral("entry"),
+                                                environment.keyStoreDirectory());
+    if (!entry->prepare()) {
+        qCritical("cannot prepare the entry of the delete benchmark");
+        return false;
+    }
+    const JavaFloors &floors = environment.floors();
+    registerComparison(
+        {"delete job", "Java load, deleteEntry + the same QSettings removes and sync()", 1.25},
+        [entry](benchmark::State &state) {
+            for (auto _ : state) {
+                if (!entry->restore()) {
+                    state.SkipWithError("cannot restore the entry");
+                    break;
+                }
+                auto *job = new DeletePasswordJob(entry->service);
+                job->setKey(entry->key);
+                const std::optional<double> seconds = runToCompletion(job);
+                if (!seconds) {
+                    state.SkipWithError("the delete job failed");
+                    break;
+                }
+                state.SetIterationTime(*seconds);
+            }
+        },
+        [entry, &floors](benchmark::State &state) {
+            const QString alias = aliasOf(entry->service, entry->key);
+            for (auto _ : state) {
+                if (!entry->restore()) {
+                    state.SkipWithError("cannot restore the entry");
+                    break;
+                }
+                if (!timeIteration(state, "the Java delete failed", [&] {
+                        return floors.deleteEntry(alias) && removeFromSettings(entry->service, entry->key);
+                    }))
+                    break;
+            }
+        },
+        settings);
+    return true;
+}
+
+// The service's settings hold count entries: the one written and count - 1 others.
+bool prepareGrowth(const QString &service, int count)
+{
+    {
+        const auto settings = serviceSettings(service);
+        const QByteArray otherData = payload(256);
+        for (int i = 1; i < count; ++i) {
+            const QString key = QStringLiteral("other-%1").arg(i);
+            settings->setValue(typeKey(key), JobPrivate::modeToString(JobPrivate::Binary));
+            settings->setValue(dataKey(key), otherData);
+        }
+    }
+    return prepareEntry(service, QStringLiteral("entry"), payload(writePayloadSize));
+}
+
+}
+
+bool registerKeyStoreBenchmarks(const BenchmarkEnvironment &environment)
+{
+    const JavaFloors &floors = environment.floors();
+    for (int size : {16, 128, 245}) {
+        if (!prepareEntry(QStringLiteral("read"), QStringLiteral("payload-%1").arg(size), payload(size)))
+            return false;
+        registerRead(floors, size);
+    }
+
+    if (!prepareEntry(QStringLiteral("write"), QStringLiteral("entry"), payload(writePayloadSize)))
+        return false;
+    registerWrite(floors, "write job, key exists", QStringLiteral("write"), 1.25);
+    registerFirstWrite(floors);
+    if (!registerDelete(environment))
+        return false;
+
+    for (int count : {10, 1000, 10000}) {
+        const QString service = QStringLiteral("grow-%1").arg(count);
+        if (!prepareGrowth(service, count))
+            return false;
+        registerWrite(floors, "write job, " + QLocale(QLocale::English).toString(count).toStdString()
+                                  + " entries in the settings", service, 0);
+    }
+    return true;
+}

@@ -1,0 +1,45 @@
+#ifndef PANTRELLE_BENCH_RESULTTABLE_H
+#define PANTRELLE_BENCH_RESULTTABLE_H
+
+#include "comparison.h"
+#include "memorygrowth.h"
+
+#include <QtCore/QJsonObject>
+#include <QtCore/QList>
+#include <QtCore/QString>
+
+// The one table of a run: every comparison with both medians and their ratio, then what the
+// long run of jobs left behind, and the machine it ran on.
+class ResultTable
+{
+public:
+    // A median below zero stands for a benchmark that failed.
+    void addComparison(const Comparison &comparison, double rowSeconds, double floorSeconds);
+    void setMemoryGrowth(const MemoryGrowth &growth);
+
+    // False when a benchmark failed or a goal was missed.
+    bool allGoalsHold() const;
+    // False when a benchmark failed.
+    bool allMeasured() const;
+
+    QString markdown() const;
+    QJsonObject json() const;
+
+private:
+    struct Line
+    {
+        QString row;
+        QString value;
+        QString floor;
+        QString floorValue;
+        double ratio;
+        QString goal;  // empty: none
+        bool holds;
+        bool measured;
+        QJsonObject json;
+    };
+
+    QList<Line> lines;
+};
+
+#endif

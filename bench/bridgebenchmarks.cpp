@@ -32,28 +32,66 @@ void callSettings(benchmark::internal::Benchmark *benchmark)
     benchmark->UseRealTime()->Unit(benchmark::kMicrosecond)->MinTime(0.2);
 }
 
-void registerBridgeCall()
+// Calendar.getInstance from raw JNI: the class and method looked up once.
+struct RawCalendar
+{
+    RawCalendar()
+    {
+        jclass localClass = env->FindClass("java/util/Calendar");
+        calendarClass = static_cast<jclass>(env->NewGlobalRef(localClass));
+        env->DeleteLocalRef(localClass);
+        getInstance = env->GetStaticMethodID(calendarClass, "getInstance", "()Ljava/util/Calendar;");
+        add = env->GetMethodID(calendarClass, "add", "(II)V");
+    }
+    ~RawCalendar() { env->DeleteGlobalRef(calendarClass); }
+
+    QAndroidJniEnvironment env;
+    jclass calendarClass;
+    jmethodID getInstance;
+    jmethodID add;
+};
+
+// A call that returns an object, which the wrapper holds by a global reference, and one that
+// returns nothing.
+void registerBridgeCalls()
 {
     registerComparison(
         {"bridge call, Calendar::getInstance", "the same call through raw JNI with cached IDs", 1.3},
         [](benchmark::State &state) {
             timeEachCall(state, "Calendar::getInstance failed",
-                        [] { return java::util::Calendar::getInstance().isValid(); });
+                         [] { return java::util::Calendar::getInstance().isValid(); });
         },
         [](benchmark::State &state) {
-            QAndroidJniEnvironment env;
-            jclass localClass = env->FindClass("java/util/Calendar");
-            auto calendarClass = static_cast<jclass>(env->NewGlobalRef(localClass));
-            env->DeleteLocalRef(localClass);
-            jmethodID getInstance = env->GetStaticMethodID(calendarClass, "getInstance", "()Ljava/util/Calendar;");
+            const RawCalendar raw;
+            JNIEnv *env = raw.env;
             timeEachCall(state, "Calendar.getInstance failed", [&] {
-                jobject calendar = env->CallStaticObjectMethod(calendarClass, getInstance);
+                jobject calendar = env->CallStaticObjectMethod(raw.calendarClass, raw.getInstance);
                 if (!RawJni::clearException(env) || !calendar)
                     return false;
                 env->DeleteLocalRef(calendar);
                 return true;
             });
-            env->DeleteGlobalRef(calendarClass);
+        },
+        callSettings);
+
+    // Adding nothing keeps the calendar as it is over millions of calls.
+    registerComparison(
+        {"bridge call, Calendar::add", "the same call through raw JNI with cached IDs", 1.3},
+        [](benchmark::State &state) {
+            const java::util::Calendar calendar = java::util::Calendar::getInstance();
+            timeEachCall(state, "Calendar::add failed",
+                         [&] { return calendar.add(java::util::Calendar::YEAR, 0); });
+        },
+        [](benchmark::State &state) {
+            const RawCalendar raw;
+            JNIEnv *env = raw.env;
+            jobject calendar = env->CallStaticObjectMethod(raw.calendarClass, raw.getInstance);
+            const jint year = java::util::Calendar::YEAR;
+            timeEachCall(state, "Calendar.add failed", [&] {
+                env->CallVoidMethod(calendar, raw.add, year, jint(0));
+                return RawJni::clearException(env);
+            });
+            env->DeleteLocalRef(calendar);
         },
         callSettings);
 }
@@ -129,6 +167,6 @@ bool registerReadLoop()
 
 bool registerBridgeBenchmarks()
 {
-    registerBridgeCall();
+    registerBridgeCalls();
     return registerReadLoop();
 }

@@ -105,7 +105,7 @@ Job *writeJob(const QString &service, const QString &key, const QByteArray &data
     return job;
 }
 
-void settings(benchmark::internal::Benchmark *benchmark)
+void keyStoreSettings(benchmark::internal::Benchmark *benchmark)
 {
     manuallyTimed(benchmark);
     benchmark->MinTime(0.2);
@@ -140,7 +140,7 @@ void registerRead(const JavaFloors &floors, int size)
                     break;
             }
         },
-        settings);
+        keyStoreSettings);
 }
 
 void registerWrite(const JavaFloors &floors, const std::string &row, const QString &service, double goal)
@@ -158,7 +158,7 @@ void registerWrite(const JavaFloors &floors, const std::string &row, const QStri
                     break;
             }
         },
-        settings);
+        keyStoreSettings);
 }
 
 // Every iteration writes a new alias, removed again outside the measurement so the key store
@@ -307,7 +307,7 @@ bool registerDelete(const BenchmarkEnvironment &environment)
                     break;
             }
         },
-        settings);
+        keyStoreSettings);
     return true;
 }
 

@@ -15,6 +15,7 @@ packages=(
     openjdk-17-jdk-headless
     libbcpkix-java
     clang libclang-rt-14-dev
+    libbenchmark-dev
 )
 
 install_missing_packages() {

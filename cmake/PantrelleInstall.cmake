@@ -12,7 +12,6 @@ set(PANTRELLE_INSTALL_HOST_INCLUDEDIR "${CMAKE_INSTALL_INCLUDEDIR}/pantrelle-hos
 file(RELATIVE_PATH libraryDirFromBinaryDir
     "/${CMAKE_INSTALL_BINDIR}" "/${CMAKE_INSTALL_LIBDIR}")
 set_target_properties(pantrelle PROPERTIES EXPORT_NAME Pantrelle INSTALL_RPATH "$ORIGIN")
-set_target_properties(pantrelle-command PROPERTIES INSTALL_RPATH "$ORIGIN/${libraryDirFromBinaryDir}")
 
 install(TARGETS pantrelle EXPORT PantrelleTargets
     LIBRARY DESTINATION "${CMAKE_INSTALL_LIBDIR}" COMPONENT Runtime NAMELINK_COMPONENT Development)
@@ -20,10 +19,12 @@ install(FILES
         "${PROJECT_SOURCE_DIR}/include/pantrelle/keychain.h"
         "${CMAKE_BINARY_DIR}/include/pantrelle/pantrelle_export.h"
     DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/pantrelle" COMPONENT Development)
-install(TARGETS pantrelle-command
-    RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}" COMPONENT Runtime)
 
 if(NOT ANDROID)
+    set_target_properties(pantrelle-command PROPERTIES INSTALL_RPATH "$ORIGIN/${libraryDirFromBinaryDir}")
+    install(TARGETS pantrelle-command
+        RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}" COMPONENT Runtime)
+
     # The host platform's headers mirror the build tree's include directory, apart from the
     # application headers, so that its <QAndroidJniObject> never shadows a real Qt's.
     set_target_properties(pantrellehost PROPERTIES EXPORT_NAME HostPlatform INSTALL_RPATH "$ORIGIN")

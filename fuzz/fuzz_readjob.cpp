@@ -1,6 +1,8 @@
 // Feeds arbitrary stored state through a read job: a whole settings file, typed settings values
 // for an entry's data and mode, or a real stored payload with bytes changed, cut or added. Each
 // read must end with exactly one finished() and a known error, without a JNI warning.
+#include <jobrunner.h>
+
 #include <pantrelle/keychain.h>
 #include <pantrellehost/hostplatform.h>
 
@@ -35,29 +37,13 @@ void fail(const char *why)
     std::abort();
 }
 
-// Runs job to its end; aborts unless it emits finished() exactly once.
-void runOnce(Pantrelle::Job *job)
-{
-    int finished = 0;
-    QObject::connect(job, &Pantrelle::Job::finished, [&finished] { ++finished; });
-    job->start();
-    for (int turn = 0; turn < 100000 && finished == 0; ++turn)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
-    QCoreApplication::processEvents();
-    if (finished != 1)
-        fail("a read job did not finish exactly once");
-}
-
 QByteArray writtenPayload(const QByteArray &data)
 {
     QSettings settings(fixture->settingsFile, QSettings::IniFormat);
-    Pantrelle::WritePasswordJob write(service);
-    write.setAutoDelete(false);
-    write.setKey(key);
-    write.setSettings(&settings);
-    write.setBinaryData(data);
-    runOnce(&write);
-    if (write.error() != Pantrelle::NoError)
+    const JobResult write = writeEntry(&settings, service, key, data);
+    if (write.finishedCount != 1)
+        fail("a write job did not finish exactly once");
+    if (write.error != Pantrelle::NoError)
         fail("the fixture's entry could not be written");
     return settings.value(key + QStringLiteral("/data")).toByteArray();
 }
@@ -144,12 +130,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         break;
     }
 
-    Pantrelle::ReadPasswordJob read(service);
-    read.setAutoDelete(false);
-    read.setKey(key);
-    read.setSettings(&settings);
-    runOnce(&read);
-    switch (read.error()) {
+    const JobResult read = readEntry(&settings, service, key);
+    if (read.finishedCount != 1)
+        fail("a read job did not finish exactly once");
+    switch (read.error) {
     case Pantrelle::NoError:
     case Pantrelle::EntryNotFound:
     case Pantrelle::OperationFailed:
@@ -157,7 +141,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     default:
         fail("a read job ended with an error it has no reason for");
     }
-    if (read.error() != Pantrelle::NoError && read.errorString().isEmpty())
+    if (read.error != Pantrelle::NoError && read.errorString.isEmpty())
         fail("a failed read has no message");
     if (PantrelleHost::vmOutput().contains(QLatin1String("WARNING")))
         fail("the VM reported JNI misuse");

@@ -1,4 +1,8 @@
-#include "backendtesting.h"
+#include "backendfixture.h"
+#include "keystoreprobe.h"
+
+#include <javacalls.h>
+#include <jobrunner.h>
 
 #include "android/keyalias_p.h"
 
@@ -77,12 +81,12 @@ void TestBackendEntries::roundTrip()
     QFETCH(QByteArray, data);
     QFETCH(bool, asText);
 
-    const JobOutcome written = asText ? writeTextEntry(fixture.settings(), "roundtrip", "entry", QString::fromUtf8(data))
-                                      : writeEntry(fixture.settings(), "roundtrip", "entry", data);
+    const JobResult written = asText ? writeTextEntry(fixture.settings(), "roundtrip", "entry", QString::fromUtf8(data))
+                                     : writeEntry(fixture.settings(), "roundtrip", "entry", data);
     QCOMPARE(written.error, NoError);
     QVERIFY(written.errorString.isNull());
 
-    const JobOutcome read = readEntry(fixture.settings(), "roundtrip", "entry");
+    const JobResult read = readEntry(fixture.settings(), "roundtrip", "entry");
     QCOMPARE(read.error, NoError);
     QVERIFY(read.errorString.isNull());
     QCOMPARE(read.data, data);
@@ -98,10 +102,10 @@ void TestBackendEntries::unsetDataStoresEmptyText()
     job.setAutoDelete(false);
     job.setKey("entry");
     job.setSettings(fixture.settings());
-    QVERIFY(runJob(&job));
+    QVERIFY(runJob(&job).finishedCount > 0);
     QCOMPARE(job.error(), NoError);
 
-    const JobOutcome read = readEntry(fixture.settings(), "unset", "entry");
+    const JobResult read = readEntry(fixture.settings(), "unset", "entry");
     QCOMPARE(read.error, NoError);
     QVERIFY(read.data.isEmpty());
     QCOMPARE(fixture.settings()->value("entry/type").toString(), QStringLiteral("Text"));
@@ -122,7 +126,7 @@ void TestBackendEntries::secondWriteReusesKeyPair()
     }
 
     QCOMPARE(KeyStoreProbe::certificate("again/entry"), certificate);
-    const JobOutcome read = readEntry(fixture.settings(), "again", "entry");
+    const JobResult read = readEntry(fixture.settings(), "again", "entry");
     QCOMPARE(read.error, NoError);
     QCOMPARE(read.text, QStringLiteral("second"));
     QCOMPARE(fixture.settings()->value("entry/type").toString(), QStringLiteral("Text"));
@@ -135,7 +139,7 @@ void TestBackendEntries::neverWrittenEntryIsNotFoundWithoutKeyStore()
     PantrelleHost::ScopedException noKeyStore("getInstance", "(Ljava/lang/String;)Ljava/security/KeyStore;",
                                               PantrelleHost::Repeat::Always);
     PantrelleHost::setKeyStoreLoadFails(true);
-    const JobOutcome read = readEntry(fixture.settings(), "absent", "entry");
+    const JobResult read = readEntry(fixture.settings(), "absent", "entry");
     QCOMPARE(read.error, EntryNotFound);
     QCOMPARE(read.errorString, QStringLiteral("Entry not found"));
     QVERIFY(read.data.isNull());
@@ -147,7 +151,7 @@ void TestBackendEntries::deleteRemovesKeyPairAndValues()
     QCOMPARE(writeEntry(fixture.settings(), "gone", "neighbour", "stays").error, NoError);
     QVERIFY(KeyStoreProbe::contains("gone/entry"));
 
-    const JobOutcome deleted = deleteEntry(fixture.settings(), "gone", "entry");
+    const JobResult deleted = deleteEntry(fixture.settings(), "gone", "entry");
     QCOMPARE(deleted.error, NoError);
     QVERIFY(deleted.errorString.isNull());
 
@@ -174,7 +178,7 @@ void TestBackendEntries::entriesSharingAnAliasShareTheKeyPair()
 
     // Deleting one takes the shared key pair, and with it the other's only way to decrypt.
     QCOMPARE(deleteEntry(fixture.settings(), "a/b", "c").error, NoError);
-    const JobOutcome orphan = readEntry(fixture.settings(), "a", "b/c");
+    const JobResult orphan = readEntry(fixture.settings(), "a", "b/c");
     QCOMPARE(orphan.error, AccessError);
     QCOMPARE(orphan.errorString, QStringLiteral("Could not retrieve private key from keystore"));
 }
@@ -215,13 +219,14 @@ void TestBackendEntries::certificateOfNewKeyPair()
     const QAndroidJniObject certificate = KeyStoreProbe::x509Certificate("certified/entry");
     QVERIFY(certificate.isValid());
     const QAndroidJniObject subject =
-        callObject(certificate, "getSubjectX500Principal", "()Ljavax/security/auth/x500/X500Principal;");
-    QCOMPARE(callObject(subject, "getName", "()Ljava/lang/String;").toString(),
+        JavaCalls::callObject(certificate, "getSubjectX500Principal", "()Ljavax/security/auth/x500/X500Principal;");
+    QCOMPARE(JavaCalls::callObject(subject, "getName", "()Ljava/lang/String;").toString(),
              QStringLiteral("CN=Pantrelle,O=Rozivoz Izodivoro"));
-    QCOMPARE(callObject(certificate, "getSerialNumber", "()Ljava/math/BigInteger;").toString(), QStringLiteral("1"));
+    QCOMPARE(JavaCalls::callObject(certificate, "getSerialNumber", "()Ljava/math/BigInteger;").toString(), QStringLiteral("1"));
 
     const auto moment = [&](const char *getter) {
-        return QDateTime::fromMSecsSinceEpoch(dateMilliseconds(callObject(certificate, getter, "()Ljava/util/Date;")), Qt::UTC);
+        const QAndroidJniObject date = JavaCalls::callObject(certificate, getter, "()Ljava/util/Date;");
+        return QDateTime::fromMSecsSinceEpoch(JavaCalls::msecsSinceEpoch(date), Qt::UTC);
     };
     const QDateTime notBefore = moment("getNotBefore");
     const QDateTime notAfter = moment("getNotAfter");

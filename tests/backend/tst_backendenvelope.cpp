@@ -1,4 +1,8 @@
-#include "backendtesting.h"
+#include "backendfixture.h"
+#include "keystoreprobe.h"
+
+#include <javacalls.h>
+#include <jobrunner.h>
 
 #include <pantrelle/keychain.h>
 #include <pantrellehost/hostplatform.h>
@@ -80,11 +84,11 @@ void TestBackendEnvelope::roundTrip()
 
     const QByteArray data = asText ? textOfSize(size).toUtf8() : bytesOfSize(size);
     QCOMPARE(data.size(), size);
-    const JobOutcome written = asText ? writeTextEntry(fixture.settings(), "long", "entry", QString::fromUtf8(data))
-                                      : writeEntry(fixture.settings(), "long", "entry", data);
+    const JobResult written = asText ? writeTextEntry(fixture.settings(), "long", "entry", QString::fromUtf8(data))
+                                     : writeEntry(fixture.settings(), "long", "entry", data);
     QCOMPARE(written.error, NoError);
 
-    const JobOutcome read = readEntry(fixture.settings(), "long", "entry");
+    const JobResult read = readEntry(fixture.settings(), "long", "entry");
     QCOMPARE(read.error, NoError);
     QVERIFY(read.data == data);
     if (asText)
@@ -114,9 +118,12 @@ void TestBackendEnvelope::envelopeDecryptsIndependently()
     QCOMPARE(aesKey.size(), 32);
     const QByteArray nonce = payload.mid(blockSize, nonceSize);
     const QByteArray sealed = payload.mid(blockSize + nonceSize);
-    QVERIFY(decryptGcm(aesKey, nonce, "service/group/entry", sealed) == data);
+    const auto decrypted = [&](const QByteArray &alias) {
+        return JavaCalls::unlessExceptionCleared(JavaCalls::aesGcmDecrypt(aesKey, nonce, alias, sealed));
+    };
+    QVERIFY(decrypted("service/group/entry") == data);
     // The alias is bound in as additional data.
-    QVERIFY(decryptGcm(aesKey, nonce, "service/other", sealed).isNull());
+    QVERIFY(decrypted("service/other").isNull());
     QVERIFY(!fixture.settingsFile().contains(data.left(64)));
 
     // Key and nonce are fresh for every write.
@@ -167,7 +174,7 @@ void TestBackendEnvelope::damagedEnvelope()
     }
     fixture.settings()->setValue("entry/data", payload);
 
-    const JobOutcome read = readEntry(fixture.settings(), "damaged", "entry");
+    const JobResult read = readEntry(fixture.settings(), "damaged", "entry");
     QCOMPARE(read.error, OperationFailed);
     QCOMPARE(read.errorString, QStringLiteral("Could not decrypt data"));
     QVERIFY(read.data.isNull());
@@ -179,7 +186,7 @@ void TestBackendEnvelope::envelopeOfAnotherEntry()
     QCOMPARE(writeEntry(fixture.settings(), "copied", "target", bytesOfSize(3000)).error, NoError);
     fixture.settings()->setValue("target/data", fixture.settings()->value("original/data"));
 
-    const JobOutcome read = readEntry(fixture.settings(), "copied", "target");
+    const JobResult read = readEntry(fixture.settings(), "copied", "target");
     QCOMPARE(read.error, OperationFailed);
     QCOMPARE(read.errorString, QStringLiteral("Could not decrypt data"));
     QVERIFY(readEntry(fixture.settings(), "copied", "original").data == bytesOfSize(2000));
@@ -190,7 +197,7 @@ void TestBackendEnvelope::dataOverOneMegabyteIsRefused()
     QCOMPARE(writeEntry(fixture.settings(), "huge", "kept", "small").error, NoError);
     const QByteArray settingsBefore = fixture.settingsFile();
 
-    const JobOutcome refused = writeEntry(fixture.settings(), "huge", "entry", QByteArray(1024 * 1024 + 1, 'h'));
+    const JobResult refused = writeEntry(fixture.settings(), "huge", "entry", QByteArray(1024 * 1024 + 1, 'h'));
     QCOMPARE(refused.error, OperationFailed);
     QCOMPARE(refused.errorString, QStringLiteral("Data too large: an entry holds at most 1 MB (1048576 bytes)"));
     // Refused before the key store is touched: no key pair is made for it.
@@ -239,7 +246,7 @@ void TestBackendEnvelope::writeWrapperFailures()
 
     PantrelleHost::injectException(method.constData(), signature.constData(), PantrelleHost::Repeat::Always,
                                    className.isEmpty() ? nullptr : className.constData());
-    const JobOutcome written = writeEntry(fixture.settings(), "wrappers", "entry", bytesOfSize(size));
+    const JobResult written = writeEntry(fixture.settings(), "wrappers", "entry", bytesOfSize(size));
     PantrelleHost::resetFaults();
 
     QCOMPARE(written.error, OperationFailed);
@@ -264,7 +271,7 @@ void TestBackendEnvelope::readWrapperFailures()
 
     PantrelleHost::injectException(method.constData(), signature.constData(), PantrelleHost::Repeat::Always,
                                    className.isEmpty() ? nullptr : className.constData());
-    const JobOutcome read = readEntry(fixture.settings(), "wrappers", "entry");
+    const JobResult read = readEntry(fixture.settings(), "wrappers", "entry");
     PantrelleHost::resetFaults();
 
     QCOMPARE(read.error, OperationFailed);

@@ -1,4 +1,7 @@
-#include "backendtesting.h"
+#include "backendfixture.h"
+#include "keystoreprobe.h"
+
+#include <jobrunner.h>
 
 #include "job_p.h"
 
@@ -161,7 +164,7 @@ void TestBackendFailures::writeFailures()
     const QByteArray settingsBefore = fixture.settingsFile();
 
     QSettings *settings = apply(fault, "writer/entry");
-    const JobOutcome written = writeEntry(settings, "writer", "entry", "later");
+    const JobResult written = writeEntry(settings, "writer", "entry", "later");
     PantrelleHost::resetFaults();
 
     QCOMPARE(int(written.error), error);
@@ -229,12 +232,12 @@ void TestBackendFailures::readFailures()
     job.setAutoDelete(false);
     job.setSettings(fixture.settings());
     job.setKey("earlier");
-    QVERIFY(runJob(&job));
+    QVERIFY(runJob(&job).finishedCount > 0);
     QCOMPARE(job.error(), NoError);
 
     job.setKey(key);
     job.setSettings(apply(fault, "reader/entry"));
-    QVERIFY(runJob(&job));
+    QVERIFY(runJob(&job).finishedCount > 0);
     PantrelleHost::resetFaults();
 
     QCOMPARE(int(job.error()), error);
@@ -278,7 +281,7 @@ void TestBackendFailures::deleteFailures()
     const QByteArray settingsBefore = fixture.settingsFile();
 
     QSettings *settings = apply(fault, "deleter/entry");
-    const JobOutcome deleted = deleteEntry(settings, "deleter", "entry");
+    const JobResult deleted = deleteEntry(settings, "deleter", "entry");
     PantrelleHost::resetFaults();
 
     QCOMPARE(int(deleted.error), error);
@@ -322,7 +325,7 @@ void TestBackendFailures::undecryptablePayload()
         payload = settings->value("other/data").toByteArray();
     settings->setValue("entry/data", payload);
 
-    const JobOutcome read = readEntry(settings, "damaged", "entry");
+    const JobResult read = readEntry(settings, "damaged", "entry");
     QCOMPARE(read.error, OperationFailed);
     QCOMPARE(read.errorString, QStringLiteral("Could not decrypt data"));
     QVERIFY(read.data.isNull());

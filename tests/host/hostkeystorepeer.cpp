@@ -3,7 +3,9 @@
 //                                              TEXT encrypted with its public key, in base64
 //   hostkeystorepeer decrypt DIR ALIAS BASE64  prints the plain text of BASE64 under ALIAS's key
 //   hostkeystorepeer lock DIR                  holds the store's lock until standard input closes
-#include "keystorecalls.h"
+#include "keypairgeneration.h"
+
+#include <javacalls.h>
 
 #include <pantrellehost/hostplatform.h>
 
@@ -14,7 +16,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-using namespace KeyStoreCalls;
+using namespace JavaCalls;
 
 namespace {
 
@@ -31,7 +33,7 @@ int generate(const QString &alias, const QByteArray &plainText)
     if (!keyPair.isValid())
         return failed("generateKeyPair");
     const QByteArray cipherText =
-        encrypt(keyPair.callObjectMethod("getPublic", "()Ljava/security/PublicKey;"), plainText);
+        rsaEncrypt(keyPair.callObjectMethod("getPublic", "()Ljava/security/PublicKey;"), plainText);
     if (cipherText.isEmpty())
         return failed("encrypt");
     std::printf("%s\n", cipherText.toBase64().constData());
@@ -43,7 +45,7 @@ int decryptEntry(const QString &alias, const QByteArray &base64)
     const QAndroidJniObject entry = getEntry(openKeyStore(), alias);
     if (!entry.isValid())
         return failed("getEntry");
-    const QByteArray plainText = decrypt(privateKeyOf(entry), QByteArray::fromBase64(base64));
+    const QByteArray plainText = rsaDecrypt(privateKeyOf(entry), QByteArray::fromBase64(base64));
     if (exceptionPending())
         return failed("decrypt");
     std::printf("%s\n", plainText.constData());

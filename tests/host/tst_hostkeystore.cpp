@@ -1,4 +1,6 @@
-#include "keystorecalls.h"
+#include "keypairgeneration.h"
+
+#include <javacalls.h>
 
 #include <pantrellehost/hostplatform.h>
 
@@ -17,9 +19,9 @@
 #include <memory>
 #include <sys/stat.h>
 
-using namespace KeyStoreCalls;
+using namespace JavaCalls;
 
-Q_DECLARE_METATYPE(KeyStoreCalls::SpecArgument)
+Q_DECLARE_METATYPE(SpecArgument)
 
 // Fails the test with the pending Java exception's class and message, and clears it.
 #define QVERIFY_NO_JAVA_EXCEPTION()                                                                                    \
@@ -170,10 +172,10 @@ void TestHostKeyStore::roundTrip()
     QCOMPARE(javaClassName(entry), QStringLiteral("java.security.KeyStore$PrivateKeyEntry"));
     QVERIFY(javaEquals(keyPair.callObjectMethod("getPublic", "()Ljava/security/PublicKey;"), publicKeyOf(entry)));
 
-    const QByteArray cipherText = encrypt(publicKeyOf(entry), plainText);
+    const QByteArray cipherText = rsaEncrypt(publicKeyOf(entry), plainText);
     QVERIFY_NO_JAVA_EXCEPTION();
     QCOMPARE(cipherText.size(), 256);
-    QCOMPARE(decrypt(privateKeyOf(entry), cipherText), plainText);
+    QCOMPARE(rsaDecrypt(privateKeyOf(entry), cipherText), plainText);
     QVERIFY_NO_JAVA_EXCEPTION();
     // BouncyCastle only builds certificates: the cipher must stay the JDK's.
     QVERIFY(!QAndroidJniObject::callStaticObjectMethod("java/security/Security", "getProvider",
@@ -374,13 +376,13 @@ void TestHostKeyStore::persistsBetweenProcesses()
     const QAndroidJniObject entry = getEntry(openKeyStore(), QStringLiteral("peer/alias"));
     QVERIFY_NO_JAVA_EXCEPTION();
     QVERIFY(entry.isValid());
-    QCOMPARE(decrypt(privateKeyOf(entry), QByteArray::fromBase64(generated.output)), fromPeer.toUtf8());
+    QCOMPARE(rsaDecrypt(privateKeyOf(entry), QByteArray::fromBase64(generated.output)), fromPeer.toUtf8());
     QVERIFY_NO_JAVA_EXCEPTION();
 
     const QAndroidJniObject keyPair = generateKeyPair(QStringLiteral("test/alias"));
     QVERIFY_NO_JAVA_EXCEPTION();
     const QByteArray cipherText =
-        encrypt(keyPair.callObjectMethod("getPublic", "()Ljava/security/PublicKey;"), plainText);
+        rsaEncrypt(keyPair.callObjectMethod("getPublic", "()Ljava/security/PublicKey;"), plainText);
     QVERIFY_NO_JAVA_EXCEPTION();
     const PeerResult decrypted = runPeer({QStringLiteral("decrypt"), storePath(), QStringLiteral("test/alias"),
                                           QString::fromLatin1(cipherText.toBase64())});
@@ -399,7 +401,7 @@ void TestHostKeyStore::generationKeepsPairOfOtherProcess()
     const PeerResult generated =
         runPeer({QStringLiteral("generate"), storePath(), QStringLiteral("shared/alias"), QString::fromLatin1(plainText)});
     QVERIFY2(generated.exitCode == 0, generated.errors.constData());
-    QCOMPARE(decrypt(privateKey, QByteArray::fromBase64(generated.output)), plainText);
+    QCOMPARE(rsaDecrypt(privateKey, QByteArray::fromBase64(generated.output)), plainText);
     QVERIFY_NO_JAVA_EXCEPTION();
 }
 
@@ -437,7 +439,7 @@ void TestHostKeyStore::hostileAliases_data()
     QTest::newRow("non-BMP") << QString::fromUtf8("\xF0\x9F\x94\x91/\xF0\x9D\x84\x9E") << true;
     QTest::newRow("NUL inside") << QString(QStringLiteral("a") + QChar(0) + QStringLiteral("b")) << true;
     QTest::newRow("unpaired surrogate") << QString(QChar(0xD800) + QStringLiteral("x")) << true;
-    // The spec refuses an empty alias; looking it up must still be harmless.
+    // KeyPairGeneratorSpec refuses an empty alias; looking it up must still be harmless.
     QTest::newRow("empty") << QString() << false;
 }
 
@@ -464,7 +466,7 @@ void TestHostKeyStore::hostileAliases()
     QVERIFY(containsAlias(keyStore, alias));
     const QAndroidJniObject entry = getEntry(keyStore, alias);
     QVERIFY_NO_JAVA_EXCEPTION();
-    QCOMPARE(decrypt(privateKeyOf(entry), encrypt(publicKeyOf(entry), plainText)), plainText);
+    QCOMPARE(rsaDecrypt(privateKeyOf(entry), rsaEncrypt(publicKeyOf(entry), plainText)), plainText);
     QCOMPARE(aliases(keyStore), QStringList{alias});
     QVERIFY_NO_JAVA_EXCEPTION();
 
@@ -531,7 +533,7 @@ void TestHostKeyStore::damagedEntryFailsOnlyItsAlias()
 
     const QAndroidJniObject entry = getEntry(keyStore, intact);
     QVERIFY_NO_JAVA_EXCEPTION();
-    QCOMPARE(decrypt(privateKeyOf(entry), encrypt(publicKeyOf(entry), plainText)), plainText);
+    QCOMPARE(rsaDecrypt(privateKeyOf(entry), rsaEncrypt(publicKeyOf(entry), plainText)), plainText);
     // Listing skips or names the damaged alias, as far as its file still tells it, but never fails.
     QVERIFY(aliases(keyStore).contains(intact));
     QVERIFY_NO_JAVA_EXCEPTION();
@@ -626,7 +628,7 @@ void TestHostKeyStore::memoryStore()
     // One store for the whole process, and no file anywhere.
     QVERIFY(containsAlias(openKeyStore(), alias));
     const QAndroidJniObject entry = getEntry(memory, alias);
-    QCOMPARE(decrypt(privateKeyOf(entry), encrypt(publicKeyOf(entry), plainText)), plainText);
+    QCOMPARE(rsaDecrypt(privateKeyOf(entry), rsaEncrypt(publicKeyOf(entry), plainText)), plainText);
     QVERIFY_NO_JAVA_EXCEPTION();
     QVERIFY(filesBelow(root->path()).isEmpty());
     QVERIFY(!QFileInfo::exists(qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/pantrelle")));

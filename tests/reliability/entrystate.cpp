@@ -1,4 +1,5 @@
 #include "entrystate.h"
+#include "helperprocess.h"
 
 EntryState EntryState::of(const JobResult &read)
 {

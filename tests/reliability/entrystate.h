@@ -1,7 +1,7 @@
 #ifndef PANTRELLE_TESTS_ENTRYSTATE_H
 #define PANTRELLE_TESTS_ENTRYSTATE_H
 
-#include "reliabilitytesting.h"
+#include <jobrunner.h>
 
 #include <QList>
 

@@ -10,7 +10,9 @@
 //   entryworker SETTINGS churn SEED KEYS           writes and deletes entries until killed
 //   entryworker SETTINGS write PREFIX KEYS ROUNDS  rewrites keys PREFIX0.. ROUNDS times, then exits
 //   entryworker SETTINGS race TAG ENTRIES ROUNDS   after "go": writes and reads back shared entries
-#include "reliabilitytesting.h"
+#include "helperprocess.h"
+
+#include <jobrunner.h>
 
 #include <QCoreApplication>
 #include <QRandomGenerator>
@@ -39,7 +41,8 @@ QString hexOf(const QString &text)
 bool reportedWrite(QSettings *settings, const QString &key, const QByteArray &value, bool binary)
 {
     report({QStringLiteral("start"), QStringLiteral("write"), hexOf(key), toHex(value)});
-    const JobResult result = writeEntry(settings, service, key, value, binary);
+    const JobResult result = binary ? writeEntry(settings, service, key, value)
+                                    : writeTextEntry(settings, service, key, QString::fromUtf8(value));
     if (result.finishedCount != 1 || result.error != Pantrelle::NoError) {
         report({QStringLiteral("error"), QStringLiteral("write"), hexOf(key), QString::number(result.error),
                 hexOf(result.errorString)});

@@ -1,4 +1,7 @@
-#include "reliabilitytesting.h"
+#include "helperprocess.h"
+
+#include <javacalls.h>
+#include <jobrunner.h>
 
 #include <pantrellehost/hostplatform.h>
 
@@ -124,7 +127,7 @@ void TestConcurrentProcesses::distinctKeysOfOneService()
     }
     int keyPairs = 0;
     QString reason;
-    QVERIFY2(keyStoreLoadsWholly(&reason, &keyPairs), qPrintable(reason));
+    QVERIFY2(JavaCalls::keyStoreLoadsWholly(&reason, &keyPairs), qPrintable(reason));
     QCOMPARE(keyPairs, processes * keysPerProcess);
     qInfo("%d processes, %d writes each, nothing lost", processes, keysPerProcess * rounds);
 }
@@ -180,7 +183,7 @@ void TestConcurrentProcesses::oneEntryFromTwoProcesses()
     }
     int keyPairs = 0;
     QString reason;
-    QVERIFY2(keyStoreLoadsWholly(&reason, &keyPairs), qPrintable(reason));
+    QVERIFY2(JavaCalls::keyStoreLoadsWholly(&reason, &keyPairs), qPrintable(reason));
     QCOMPARE(keyPairs, entries);
 }
 

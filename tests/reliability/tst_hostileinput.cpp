@@ -1,4 +1,4 @@
-#include "reliabilitytesting.h"
+#include <jobrunner.h>
 
 #include <pantrellehost/hostplatform.h>
 
@@ -195,7 +195,8 @@ void TestHostileInput::oddEntries()
     writeBystanders();
     QSettings *entrySettings = serviceSettings ? nullptr : settings.get();
 
-    const JobResult write = writeEntry(entrySettings, entryService, key, data, binary);
+    const JobResult write = binary ? writeEntry(entrySettings, entryService, key, data)
+                                   : writeTextEntry(entrySettings, entryService, key, QString::fromUtf8(data));
     QCOMPARE(write.finishedCount, 1);
     QCOMPARE(int(write.error), writeError);
     QCOMPARE(write.errorString, writeMessage);

@@ -1,5 +1,7 @@
 #include "entrystate.h"
-#include "reliabilitytesting.h"
+#include "helperprocess.h"
+
+#include <javacalls.h>
 
 #include <pantrellehost/hostplatform.h>
 
@@ -86,7 +88,7 @@ void TestKillConsistency::verifyAfterKill()
     QSettings settings(settingsFile, QSettings::IniFormat);
     QCOMPARE(settings.status(), QSettings::NoError);
     QString reason;
-    QVERIFY2(keyStoreLoadsWholly(&reason), qPrintable(reason));
+    QVERIFY2(JavaCalls::keyStoreLoadsWholly(&reason), qPrintable(reason));
 
     for (auto entry = entries.begin(); entry != entries.end(); ++entry) {
         const EntryState found = EntryState::of(readEntry(&settings, service, entry.key()));

@@ -1,4 +1,6 @@
-#include "reliabilitytesting.h"
+#include "helperprocess.h"
+
+#include <jobrunner.h>
 
 #include <pantrellehost/hostplatform.h>
 
@@ -174,14 +176,17 @@ void TestSecrecy::jobsKeepTheSecret()
     StandardErrorCapture standardError;
     PantrelleHost::resetDiagnostics();
 
-    QCOMPARE(writeEntry(&settings, service, QStringLiteral("key"), secret, binary).errorString, QString());
+    const auto write = [&](const QByteArray &data) {
+        return binary ? writeEntry(&settings, service, QStringLiteral("key"), data)
+                      : writeTextEntry(&settings, service, QStringLiteral("key"), QString::fromUtf8(data));
+    };
+    QCOMPARE(write(secret).errorString, QString());
     QCOMPARE(readEntry(&settings, service, QStringLiteral("key")).data, secret);
     {
         // The single block goes through a cipher stream, the envelope through doFinal().
         PantrelleHost::ScopedException failingWrite("write", "([B)V", PantrelleHost::Repeat::Once);
         PantrelleHost::ScopedException failingEnvelope("doFinal", "([B)[B", PantrelleHost::Repeat::Once);
-        QVERIFY(writeEntry(&settings, service, QStringLiteral("key"), secret + "x", binary).error
-                != Pantrelle::NoError);
+        QVERIFY(write(secret + "x").error != Pantrelle::NoError);
     }
     {
         PantrelleHost::ScopedException failingRead("read", "()I", PantrelleHost::Repeat::Always);

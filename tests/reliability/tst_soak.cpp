@@ -1,4 +1,4 @@
-#include "reliabilitytesting.h"
+#include <pantrelle/keychain.h>
 
 #include <pantrellehost/hostplatform.h>
 

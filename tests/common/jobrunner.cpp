@@ -1,0 +1,75 @@
+#include "jobrunner.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QSettings>
+
+namespace {
+
+// Far beyond any job's time, even under the sanitizers: only a job that hangs reaches it.
+constexpr int finishTimeoutMs = 120000;
+
+void configure(Pantrelle::Job *job, QSettings *settings, const QString &key)
+{
+    job->setAutoDelete(false);
+    job->setKey(key);
+    job->setSettings(settings);
+}
+
+} // namespace
+
+JobResult runJob(Pantrelle::Job *job)
+{
+    JobResult result;
+    QObject::connect(job, &Pantrelle::Job::finished, job, [&result](Pantrelle::Job *finished) {
+        ++result.finishedCount;
+        result.error = finished->error();
+        result.errorString = finished->errorString();
+        if (auto *read = qobject_cast<Pantrelle::ReadPasswordJob *>(finished)) {
+            result.data = read->binaryData();
+            result.text = read->textData();
+        }
+    });
+    job->start();
+    const QDeadlineTimer deadline(finishTimeoutMs);
+    while (result.finishedCount == 0 && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    // A second finished() would come from an event that is already posted.
+    QCoreApplication::processEvents();
+    QObject::disconnect(job, &Pantrelle::Job::finished, job, nullptr);
+    if (result.finishedCount == 0) {
+        result.error = Pantrelle::Error(-1);
+        result.errorString = QStringLiteral("the job never finished");
+    }
+    return result;
+}
+
+JobResult writeEntry(QSettings *settings, const QString &service, const QString &key, const QByteArray &data)
+{
+    Pantrelle::WritePasswordJob job(service);
+    configure(&job, settings, key);
+    job.setBinaryData(data);
+    return runJob(&job);
+}
+
+JobResult writeTextEntry(QSettings *settings, const QString &service, const QString &key, const QString &text)
+{
+    Pantrelle::WritePasswordJob job(service);
+    configure(&job, settings, key);
+    job.setTextData(text);
+    return runJob(&job);
+}
+
+JobResult readEntry(QSettings *settings, const QString &service, const QString &key)
+{
+    Pantrelle::ReadPasswordJob job(service);
+    configure(&job, settings, key);
+    return runJob(&job);
+}
+
+JobResult deleteEntry(QSettings *settings, const QString &service, const QString &key)
+{
+    Pantrelle::DeletePasswordJob job(service);
+    configure(&job, settings, key);
+    return runJob(&job);
+}

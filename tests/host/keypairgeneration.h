@@ -1,0 +1,29 @@
+#ifndef PANTRELLE_TESTS_KEYPAIRGENERATION_H
+#define PANTRELLE_TESTS_KEYPAIRGENERATION_H
+
+#include <QAndroidJniObject>
+#include <QString>
+
+// Key pairs made the way the library makes them, through a KeyPairGeneratorSpec. Like the calls
+// in javacalls.h, each stops at the first Java exception and leaves it pending.
+
+// The Builder's arguments, for telling which setter is called with null or not at all.
+enum class SpecArgument { None, Context, Alias, Subject, SerialNumber, StartDate, EndDate };
+
+struct SpecFields
+{
+    QString alias;
+    QString subject = QStringLiteral("CN=Pantrelle, O=Rozivoz Izodivoro");
+    QString serialNumber = QStringLiteral("1");
+    qint64 startMsecs = 1700000000123;    // with milliseconds, which a certificate cannot keep
+    qint64 endMsecs = 4824107200456;      // 99 years later
+    SpecArgument nullArgument = SpecArgument::None;
+    SpecArgument missingArgument = SpecArgument::None;
+};
+// A KeyPairGeneratorSpec built with the setters of its Builder, the context being the activity.
+QAndroidJniObject keyPairSpec(const SpecFields &fields);
+// KeyPairGenerator "RSA" of "AndroidKeyStore", initialised with the spec; the generated KeyPair.
+QAndroidJniObject generateKeyPair(const QAndroidJniObject &spec);
+QAndroidJniObject generateKeyPair(const QString &alias);
+
+#endif

@@ -1,0 +1,21 @@
+#ifndef PANTRELLE_TESTS_HELPERPROCESS_H
+#define PANTRELLE_TESTS_HELPERPROCESS_H
+
+#include <QByteArray>
+#include <QList>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+
+// The environment of a helper process that uses the key store in keyStoreDirectory.
+QProcessEnvironment helperEnvironment(const QString &keyStoreDirectory);
+
+// The lines a helper wrote so far, split into their space-separated fields; a line cut off by a
+// kill is left in the buffer.
+QList<QStringList> takeLines(QByteArray *buffer);
+
+// Helper output carries keys and values as hex so that spaces and newlines in them survive.
+QString toHex(const QByteArray &bytes);
+QByteArray fromHex(const QString &hex);
+
+#endif

@@ -22,7 +22,7 @@ struct SpecFields
 };
 // A KeyPairGeneratorSpec built with the setters of its Builder, the context being the activity.
 QAndroidJniObject keyPairSpec(const SpecFields &fields);
-// KeyPairGenerator "RSA" of "AndroidKeyStore", initialised with the spec; the generated KeyPair.
+// KeyPairGenerator "RSA" of "AndroidKeyStore", initialised with the KeyPairGeneratorSpec; the generated KeyPair.
 QAndroidJniObject generateKeyPair(const QAndroidJniObject &spec);
 QAndroidJniObject generateKeyPair(const QString &alias);
 

@@ -49,7 +49,7 @@ public final class KeyPairGeneratorSpec implements AlgorithmParameterSpec {
         this.keystoreAlias = keyStoreAlias;
         this.subjectDN = subjectDN;
         this.serialNumber = serialNumber;
-        // Date is mutable: a caller changing its object later must not change the spec.
+        // Date is mutable: a caller changing its object later must not change this KeyPairGeneratorSpec.
         this.startDate = new Date(startDate.getTime());
         this.endDate = new Date(endDate.getTime());
     }

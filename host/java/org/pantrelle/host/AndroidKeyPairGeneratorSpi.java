@@ -13,7 +13,7 @@ import java.security.spec.AlgorithmParameterSpec;
 
 /**
  * KeyPairGenerator "RSA" of "AndroidKeyStore": makes the pair that a KeyPairGeneratorSpec
- * describes and stores it under the spec's alias, as the platform's generator does.
+ * describes and stores it under the KeyPairGeneratorSpec's alias, as the platform's generator does.
  */
 public final class AndroidKeyPairGeneratorSpi extends KeyPairGeneratorSpi {
     private KeyPairGeneratorSpec spec;

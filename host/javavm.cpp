@@ -103,6 +103,7 @@ void *createVmThread(void *argument)
         start->failure = "JNI_CreateJavaVM failed with code " + std::to_string(result);
         return nullptr;
     }
+    silenceVmOutputAtExit();
     installHostClasses(env);
     vm->DetachCurrentThread();
     theVM = vm;

@@ -20,6 +20,7 @@ std::string &vmOutput()
     static auto *output = new std::string;
     return *output;
 }
+std::atomic<bool> processExiting{false};
 std::atomic<int> lookupFailureCount{0};
 std::atomic<int> globalReferenceCount{0};
 
@@ -56,6 +57,10 @@ void checkAtExit()
 // The VM would print to stdout; stderr keeps its messages apart from a program's output.
 jint JNICALL captureVmOutput(FILE *, const char *format, va_list args)
 {
+    // While the process exits, the VM's threads run on as its library tears down its own tables,
+    // and the JNI checker's periodic signal check then reports handlers that nothing changed.
+    if (processExiting.load(std::memory_order_relaxed))
+        return 0;
     va_list measureArgs;
     va_copy(measureArgs, args);
     const int length = vsnprintf(nullptr, 0, format, measureArgs);
@@ -124,6 +129,11 @@ int globalReferences()
 void installExitCheck()
 {
     std::atexit(checkAtExit);
+}
+
+void silenceVmOutputAtExit()
+{
+    std::atexit([] { processExiting.store(true, std::memory_order_relaxed); });
 }
 
 }

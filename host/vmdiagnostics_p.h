@@ -27,6 +27,10 @@ int globalReferences();
 // exits with a failure.
 void installExitCheck();
 
+// Registered once the VM's library is loaded, so that it runs before that library's own static
+// destructors: from then on, what the VM prints is no longer captured or shown.
+void silenceVmOutputAtExit();
+
 }
 }
 

@@ -1,12 +1,14 @@
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStringList>
 #include <QTest>
 
 #include <algorithm>
 
-// The bridge's operations and constants are part of the library's interface; its byte-array
-// helpers and the inline adopting constructors are not.
-class TestBridgeExports : public QObject
+// Only the library's interface leaves it: the job classes and their private classes, the
+// executor, the settings store, GnomeKeyring and the bridge's operations and constants. The
+// bridge's byte-array helpers and the inline adopting constructors stay inside.
+class TestExports : public QObject
 {
     Q_OBJECT
 
@@ -14,12 +16,13 @@ private Q_SLOTS:
     void initTestCase();
     void symbol_data();
     void symbol();
+    void nothingElse();
 
 private:
     QStringList exported;
 };
 
-void TestBridgeExports::initTestCase()
+void TestExports::initTestCase()
 {
     QProcess nm;
     nm.start(QStringLiteral(PANTRELLE_NM),
@@ -36,7 +39,7 @@ void TestBridgeExports::initTestCase()
     QVERIFY(!exported.isEmpty());
 }
 
-void TestBridgeExports::symbol_data()
+void TestExports::symbol_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("isExported");
@@ -118,7 +121,7 @@ void TestBridgeExports::symbol_data()
         QTest::newRow(name) << QString::fromLatin1(name) << false;
 }
 
-void TestBridgeExports::symbol()
+void TestExports::symbol()
 {
     QFETCH(QString, name);
     QFETCH(bool, isExported);
@@ -127,5 +130,21 @@ void TestBridgeExports::symbol()
     QCOMPARE(found, isExported);
 }
 
-QTEST_GUILESS_MAIN(TestBridgeExports)
-#include "tst_bridgeexports.moc"
+void TestExports::nothingElse()
+{
+    // Members, virtual tables and type records of the listed classes, and isAvailable().
+    const QRegularExpression listed(QStringLiteral(
+        "^((vtable|typeinfo|typeinfo name) for )?"
+        "(Pantrelle::(Job|ReadPasswordJob|WritePasswordJob|DeletePasswordJob|JobPrivate|ReadPasswordJobPrivate|"
+        "WritePasswordJobPrivate|DeletePasswordJobPrivate|JobExecutor|PlainTextStore|java|javax|android)\\b|"
+        "GnomeKeyring\\b|Pantrelle::isAvailable\\(\\)$)"));
+    QStringList unlisted;
+    for (const QString &symbol : qAsConst(exported)) {
+        if (!listed.match(symbol).hasMatch())
+            unlisted.append(symbol);
+    }
+    QVERIFY2(unlisted.isEmpty(), qPrintable(unlisted.join(QLatin1Char('\n'))));
+}
+
+QTEST_GUILESS_MAIN(TestExports)
+#include "tst_exports.moc"

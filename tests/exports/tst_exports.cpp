@@ -132,6 +132,10 @@ void TestExports::symbol()
 
 void TestExports::nothingElse()
 {
+    // Everything of the library's own lives in its namespace (GnomeKeyring aside). Other names in
+    // the table are records the compiler emits for Qt's and the standard library's templates and,
+    // under the sanitizers, for function types: they are not the library's interface.
+    const QRegularExpression own(QStringLiteral("^((vtable|typeinfo|typeinfo name) for )?(Pantrelle::|GnomeKeyring\\b)"));
     // Members, virtual tables and type records of the listed classes, and isAvailable().
     const QRegularExpression listed(QStringLiteral(
         "^((vtable|typeinfo|typeinfo name) for )?"
@@ -140,7 +144,7 @@ void TestExports::nothingElse()
         "GnomeKeyring\\b|Pantrelle::isAvailable\\(\\)$)"));
     QStringList unlisted;
     for (const QString &symbol : qAsConst(exported)) {
-        if (!listed.match(symbol).hasMatch())
+        if (own.match(symbol).hasMatch() && !listed.match(symbol).hasMatch())
             unlisted.append(symbol);
     }
     QVERIFY2(unlisted.isEmpty(), qPrintable(unlisted.join(QLatin1Char('\n'))));

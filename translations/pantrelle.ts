@@ -88,5 +88,17 @@
         <source>Data too large: an entry holds at most 1 MB (1048576 bytes)</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Key not supported: the settings read a first part spelt &quot;general&quot; in any other case back as &quot;General&quot;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Could not list the keystore&apos;s entries</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Key not supported: the settings keep another key of the service in its place, as they fold repeated, leading and trailing slashes</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 </TS>

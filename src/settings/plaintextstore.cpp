@@ -1,5 +1,7 @@
 #include "settings/plaintextstore_p.h"
 
+#include "settings/settingskey_p.h"
+
 #include <QtCore/QCoreApplication>
 
 namespace Pantrelle {
@@ -70,6 +72,11 @@ void PlainTextStore::write(const QString &key, const QByteArray &data, JobPrivat
         activeSettings->sync();
     }
     reportStatus(storeAccessError, storeFormatError);
+}
+
+bool PlainTextStore::keepsKey(const QString &key) const
+{
+    return settingsKeepKey(*activeSettings, dataKey(key));
 }
 
 void PlainTextStore::remove(const QString &key)

@@ -32,6 +32,10 @@ public:
     QByteArray readData(const QString &key);
     JobPrivate::Mode readMode(const QString &key);
 
+    // False when the settings would keep key's entry where no later reader finds it; such a key
+    // is refused before anything is stored.
+    bool keepsKey(const QString &key) const;
+
     void write(const QString &key, const QByteArray &data, JobPrivate::Mode mode);
     void remove(const QString &key);
 

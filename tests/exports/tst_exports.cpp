@@ -58,6 +58,10 @@ void TestExports::symbol_data()
         "Pantrelle::java::security::KeyStore::load(Pantrelle::java::security::KeyStore::LoadStoreParameter const&) const",
         "Pantrelle::java::security::KeyStore::containsAlias(QString const&) const",
         "Pantrelle::java::security::KeyStore::deleteEntry(QString const&) const",
+        "Pantrelle::java::security::KeyStore::aliases() const",
+        "Pantrelle::java::util::Enumeration::hasMoreElements(bool*) const",
+        "Pantrelle::java::util::Enumeration::nextElement() const",
+        "Pantrelle::PlainTextStore::keepsKey(QString const&) const",
         "Pantrelle::java::security::KeyStore::getEntry(QString const&, "
         "Pantrelle::java::security::KeyStore::ProtectionParameter const&) const",
         "Pantrelle::java::security::KeyStore::PrivateKeyEntry::getCertificate() const",

@@ -14,6 +14,8 @@ const char storeAccessError[] = QT_TRANSLATE_NOOP("Pantrelle::PlainTextStore", "
 const char storeFormatError[] = QT_TRANSLATE_NOOP("Pantrelle::PlainTextStore", "Could not store data in settings: format error");
 const char deleteAccessError[] = QT_TRANSLATE_NOOP("Pantrelle::PlainTextStore", "Could not delete data from settings: access error");
 const char deleteFormatError[] = QT_TRANSLATE_NOOP("Pantrelle::PlainTextStore", "Could not delete data from settings: format error");
+const char readAccessError[] = QT_TRANSLATE_NOOP("Pantrelle::PlainTextStore", "Could not read data from settings: access error");
+const char readFormatError[] = QT_TRANSLATE_NOOP("Pantrelle::PlainTextStore", "Could not read data from settings: format error");
 const char entryNotFound[] = QT_TRANSLATE_NOOP("Pantrelle::PlainTextStore", "Entry not found");
 
 QString typeKey(const QString &key)
@@ -21,9 +23,11 @@ QString typeKey(const QString &key)
     return key + QLatin1String("/type");
 }
 
+const QLatin1String dataSuffix("/data");
+
 QString dataKey(const QString &key)
 {
-    return key + QLatin1String("/data");
+    return key + dataSuffix;
 }
 
 } // namespace
@@ -81,9 +85,37 @@ bool PlainTextStore::keepsKey(const QString &key) const
 
 void PlainTextStore::remove(const QString &key)
 {
+    removeEntries(QStringList{key});
+}
+
+QStringList PlainTextStore::entryKeys()
+{
+    QStringList keys;
+    // Unreadable settings would look empty, and every entry in them missing.
+    if (activeSettings->status() != QSettings::NoError) {
+        reportStatus(readAccessError, readFormatError);
+        return keys;
+    }
+    const QStringList settingsKeys = activeSettings->allKeys();
+    for (const QString &settingsKey : settingsKeys) {
+        // The entry of the empty key keeps its data as "data", since the settings drop the slash.
+        if (settingsKey == QLatin1String("data"))
+            keys.append(QString());
+        else if (settingsKey.endsWith(dataSuffix))
+            keys.append(settingsKey.left(settingsKey.size() - dataSuffix.size()));
+    }
+    setError(NoError, QString());
+    return keys;
+}
+
+// One sync() for all keys: each one rewrites the whole settings file.
+void PlainTextStore::removeEntries(const QStringList &keys)
+{
     if (activeSettings->status() == QSettings::NoError) {
-        activeSettings->remove(typeKey(key));
-        activeSettings->remove(dataKey(key));
+        for (const QString &key : keys) {
+            activeSettings->remove(typeKey(key));
+            activeSettings->remove(dataKey(key));
+        }
         activeSettings->sync();
     }
     reportStatus(deleteAccessError, deleteFormatError);

@@ -9,6 +9,7 @@
 #include <QtCore/QByteArray>
 #include <QtCore/QSettings>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 #include <QtCore/QVariant>
 
 #include <memory>
@@ -38,6 +39,12 @@ public:
 
     void write(const QString &key, const QByteArray &data, JobPrivate::Mode mode);
     void remove(const QString &key);
+
+    // The keys that hold an entry's data, as the settings give them back (folded, relative to the
+    // open group), read once; reports a settings object that could not be read.
+    QStringList entryKeys();
+    // Removes the entries of keys and writes the settings out once.
+    void removeEntries(const QStringList &keys);
 
     void setError(Error error, const QString &errorString);
     Error error() const;

@@ -21,6 +21,7 @@ packages=(
     libbcpkix-java
     clang libclang-rt-14-dev
     libbenchmark-dev
+    reuse
 )
 
 install_missing_packages() {

@@ -2,7 +2,6 @@
 //
 // SPDX-License-Identifier: BSD-3-Clause
 
-#include "android/androidkeystore_p.h"
 #include "android/keyalias_p.h"
 #include "android/serviceentries_p.h"
 #include "job_p.h"
@@ -13,22 +12,12 @@ namespace Pantrelle {
 
 void DeleteAllPasswordsJobPrivate::scheduledStart()
 {
-    const java::security::KeyStore keyStore = openAndroidKeyStore();
-    if (!keyStore.isValid()) {
-        q->emitFinishedWithError(AccessError, tr("Could not open keystore"));
-        return;
-    }
-
+    java::security::KeyStore keyStore(nullptr);
     PlainTextStore store(q->service(), q->settings());
     ServiceEntries entries;
-    switch (findServiceEntries(keyStore, q->service(), store, &entries)) {
-    case EntriesLookup::Found:
-        break;
-    case EntriesLookup::KeyStoreUnlisted:
-        q->emitFinishedWithError(AccessError, tr("Could not list the keystore's entries"));
-        return;
-    case EntriesLookup::SettingsUnreadable:
-        q->emitFinishedWithError(store.error(), store.errorString());
+    const EntriesLookup lookup = findServiceEntries(q->service(), store, &keyStore, &entries);
+    if (lookup != EntriesLookup::Found) {
+        q->emitFinishedWithError(lookupError(lookup, store), lookupErrorString(this, lookup, store));
         return;
     }
 

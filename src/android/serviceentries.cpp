@@ -8,6 +8,8 @@
 #include "settings/plaintextstore_p.h"
 #include "settings/settingskey_p.h"
 
+#include <QMetaObject>
+#include <QObject>
 #include <QSet>
 
 namespace Pantrelle {
@@ -29,17 +31,57 @@ ServiceEntries matchServiceEntries(const QStringList &keyPairKeys, const QString
     return entries;
 }
 
-EntriesLookup findServiceEntries(const java::security::KeyStore &keyStore, const QString &service,
-                                 PlainTextStore &store, ServiceEntries *entries)
+namespace {
+
+// Each job that lists reports these under its own class.
+const char keyStoreUnavailable[] = "Could not open keystore";
+const char keyStoreUnlisted[] = "Could not list the keystore's entries";
+
+} // namespace
+
+EntriesLookup findServiceEntries(const QString &service, PlainTextStore &store, java::security::KeyStore *keyStore,
+                                 ServiceEntries *entries)
 {
+    *keyStore = openAndroidKeyStore();
+    if (!keyStore->isValid())
+        return EntriesLookup::KeyStoreUnavailable;
     QStringList keyPairKeys;
-    if (!serviceKeyPairs(keyStore, service, &keyPairKeys))
+    if (!serviceKeyPairs(*keyStore, service, &keyPairKeys))
         return EntriesLookup::KeyStoreUnlisted;
     const QStringList dataKeys = store.entryKeys();
     if (store.error() != NoError)
         return EntriesLookup::SettingsUnreadable;
     *entries = matchServiceEntries(keyPairKeys, dataKeys);
     return EntriesLookup::Found;
+}
+
+Error lookupError(EntriesLookup lookup, const PlainTextStore &store)
+{
+    switch (lookup) {
+    case EntriesLookup::Found:
+        return NoError;
+    case EntriesLookup::KeyStoreUnavailable:
+    case EntriesLookup::KeyStoreUnlisted:
+        return AccessError;
+    case EntriesLookup::SettingsUnreadable:
+        return store.error();
+    }
+    return OperationFailed;
+}
+
+QString lookupErrorString(const QObject *reporter, EntriesLookup lookup, const PlainTextStore &store)
+{
+    switch (lookup) {
+    case EntriesLookup::Found:
+        return QString();
+    case EntriesLookup::KeyStoreUnavailable:
+        return reporter->metaObject()->tr(keyStoreUnavailable, nullptr);
+    case EntriesLookup::KeyStoreUnlisted:
+        return reporter->metaObject()->tr(keyStoreUnlisted, nullptr);
+    case EntriesLookup::SettingsUnreadable:
+        return store.errorString();
+    }
+    return QString();
 }
 
 bool settingsKeyTakenByAnotherKey(const QStringList &keyPairKeys, const QString &key)

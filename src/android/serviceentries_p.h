@@ -7,8 +7,14 @@
 
 #include "android/jni/javasecurity_p.h"
 
+#include <pantrelle/keychain.h>
+
 #include <QString>
 #include <QStringList>
+
+QT_BEGIN_NAMESPACE
+class QObject;
+QT_END_NAMESPACE
 
 namespace Pantrelle {
 
@@ -32,13 +38,20 @@ ServiceEntries matchServiceEntries(const QStringList &keyPairKeys, const QString
 
 enum class EntriesLookup {
     Found,
+    KeyStoreUnavailable,
     KeyStoreUnlisted,
     SettingsUnreadable // the store holds the error to report
 };
 
-// The service's entries, from one walk of the key store's aliases and one read of the settings.
-EntriesLookup findServiceEntries(const java::security::KeyStore &keyStore, const QString &service,
-                                 PlainTextStore &store, ServiceEntries *entries);
+// Opens the key store into *keyStore and finds the service's entries in store's settings, from one
+// walk of the key store's aliases and one read of the settings.
+EntriesLookup findServiceEntries(const QString &service, PlainTextStore &store, java::security::KeyStore *keyStore,
+                                 ServiceEntries *entries);
+
+// The code and message of a lookup that failed; the message is translated in the context of
+// reporter's class, the job's private object.
+Error lookupError(EntriesLookup lookup, const PlainTextStore &store);
+QString lookupErrorString(const QObject *reporter, EntriesLookup lookup, const PlainTextStore &store);
 
 // True when another key of the service than key has a key pair and its entry under the same
 // settings key: the settings fold slashes that the key alias keeps.

@@ -1,5 +1,7 @@
 #include "settings/plaintextstore_p.h"
 
+#include "settings/settingsfileguard_p.h"
+
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
 
@@ -100,6 +102,15 @@ void PlainTextStore::save(const QList<QPair<QString, QVariant>> &values, const c
     if (!checkReadable())
         return;
     if (activeSettings->status() == QSettings::NoError) {
+        SettingsFileGuard guard(activeSettings);
+        qint64 addedBytes = 0;
+        for (const auto &value : values)
+            addedBytes += SettingsFileGuard::sizeBound(value.first, value.second);
+        // Refused before the settings change, so that nothing is left to be saved later.
+        if (!guard.hasRoomFor(addedBytes)) {
+            setError(AccessError, QCoreApplication::translate(translationContext, accessErrorMessage));
+            return;
+        }
         for (const auto &value : values) {
             if (value.second.isNull())
                 activeSettings->remove(value.first);
@@ -108,6 +119,10 @@ void PlainTextStore::save(const QList<QPair<QString, QVariant>> &values, const c
         }
         // The job finishes only after the change has reached the settings storage, or failed to.
         activeSettings->sync();
+        if (activeSettings->status() == QSettings::NoError && !guard.confirmSaved()) {
+            setError(AccessError, QCoreApplication::translate(translationContext, accessErrorMessage));
+            return;
+        }
     }
     reportStatus(accessErrorMessage, formatErrorMessage);
 }

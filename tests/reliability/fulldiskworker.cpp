@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 Pantrelle developers
+//
+// SPDX-License-Identifier: BSD-3-Clause
+
 // Helper program of the full-disk test: runs one job on a settings file under a file size limit
 // and reports how it ended on standard output, as "<code> <message as hex>".
 //

@@ -149,11 +149,11 @@ public:
     QStringList dataWithoutKeyPair() const;
 };
 
-// Deletes every complete entry of the service (as ListPasswordsJob finds them) with one rewrite of
-// the settings, and, in the service's own settings, data without a key pair as well; key pairs
-// without data are left alone, since they may belong to an entry in other settings. It goes on
-// past a key pair the key store fails to delete, keeps that entry listable, and reports the first
-// failure; the settings failures are those of DeletePasswordJob.
+// Deletes every complete entry of the service (as ListPasswordsJob finds them) as DeletePasswordJob
+// does, with one save of the settings for all of them, and, in the service's own settings, data
+// without a key pair as well; key pairs without data are left alone, since they may belong to an
+// entry in other settings. It goes on past a key pair the key store fails to delete, puts that
+// entry's values back so that it stays readable and listed, and reports the failure.
 class PANTRELLE_EXPORT DeleteAllPasswordsJob : public Job
 {
     Q_OBJECT

@@ -21,31 +21,36 @@ void DeleteAllPasswordsJobPrivate::scheduledStart()
         return;
     }
 
-    Error firstError = NoError;
-    QString firstErrorString;
+    // As in a single delete the settings go first, in one save for every entry: while the key
+    // pairs remain, a failed save leaves every entry readable.
+    QList<QPair<QString, PlainTextStore::StoredValues>> removedEntries;
     QStringList removedKeys;
     for (const QString &key : qAsConst(entries.complete)) {
-        // As in a single delete the key pair goes first; an entry whose pair stays keeps its data,
-        // so that it stays complete and listable.
-        if (keyStore.deleteEntry(keyAlias(q->service(), key))) {
-            removedKeys.append(normalizedSettingsKey(key));
-        } else if (firstError == NoError) {
-            firstError = OperationFailed;
-            firstErrorString = tr("Could not remove private key from keystore");
-        }
+        const QString settingsKey = normalizedSettingsKey(key);
+        removedEntries.append(qMakePair(key, store.storedValues(settingsKey)));
+        removedKeys.append(settingsKey);
     }
     // The service's own settings hold nothing of another service's, so data that no key pair can
     // decrypt any more is the service's own and goes too.
     if (!q->settings())
         removedKeys += entries.dataWithoutKeyPair;
-
     store.removeEntries(removedKeys);
-    if (firstError == NoError && store.error() != NoError) {
-        firstError = store.error();
-        firstErrorString = store.errorString();
+    if (store.error() != NoError) {
+        q->emitFinishedWithError(store.error(), store.errorString());
+        return;
     }
-    if (firstError != NoError) {
-        q->emitFinishedWithError(firstError, firstErrorString);
+
+    // A pair that stays gets its entry back, so that it is still complete and listed; the others
+    // go on regardless, and the first failure is the one reported.
+    QList<QPair<QString, PlainTextStore::StoredValues>> keptEntries;
+    for (const auto &entry : qAsConst(removedEntries)) {
+        const QString alias = keyAlias(q->service(), entry.first);
+        if (!keyStore.deleteEntry(alias) && keyStore.containsAlias(alias))
+            keptEntries.append(qMakePair(normalizedSettingsKey(entry.first), entry.second));
+    }
+    if (!keptEntries.isEmpty()) {
+        store.restoreEntries(keptEntries);
+        q->emitFinishedWithError(OperationFailed, tr("Could not remove private key from keystore"));
         return;
     }
     q->emitFinished();

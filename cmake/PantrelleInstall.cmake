@@ -1,5 +1,6 @@
 # Installs the library, the host platform with its jar, the pantrelle command and what lets other
-# projects use them: a CMake package (find_package(Pantrelle)) and a pkg-config file. Every path is relative to the prefix, so
+# projects use them: a CMake package (find_package(Pantrelle)), a pkg-config file and a qmake
+# module (QT += pantrelle). Every path is relative to the prefix, so
 # `cmake --install <build> --prefix <anywhere>` gives a working tree. The places and names are
 # chosen in PantrelleInstallDirs.cmake.
 include(CMakePackageConfigHelpers)
@@ -52,7 +53,7 @@ install(FILES
         "${PROJECT_BINARY_DIR}/${PANTRELLE_PACKAGE_NAME}ConfigVersion.cmake"
     DESTINATION "${PANTRELLE_INSTALL_CMAKEDIR}" COMPONENT Development)
 
-# pkg-config finds the prefix from where their files lie, as the CMake package does.
+# pkg-config and qmake find the prefix from where their files lie, as the CMake package does.
 function(pantrelle_path_from variable fromDirectory toDirectory)
     file(RELATIVE_PATH path "/${fromDirectory}" "/${toDirectory}")
     string(REGEX REPLACE "/$" "" path "${path}")
@@ -64,3 +65,9 @@ configure_file("${CMAKE_CURRENT_LIST_DIR}/pantrelle.pc.in" "${PROJECT_BINARY_DIR
 install(FILES "${PROJECT_BINARY_DIR}/pantrelle${PANTRELLE_NAME_SUFFIX}.pc"
     DESTINATION "${CMAKE_INSTALL_LIBDIR}/pkgconfig" COMPONENT Development)
 
+# Both majors' modules are called pantrelle, each in its own major's modules directory.
+pantrelle_path_from(PANTRELLE_QMAKE_LIBDIR_FROM_PRIDIR "${PANTRELLE_INSTALL_MKSPECSDIR}" "${CMAKE_INSTALL_LIBDIR}")
+pantrelle_path_from(PANTRELLE_QMAKE_INCLUDEDIR_FROM_PRIDIR "${PANTRELLE_INSTALL_MKSPECSDIR}" "${PANTRELLE_INSTALL_INCLUDEDIR}")
+configure_file("${CMAKE_CURRENT_LIST_DIR}/qt_lib_pantrelle.pri.in" "${PROJECT_BINARY_DIR}/qt_lib_pantrelle.pri" @ONLY)
+install(FILES "${PROJECT_BINARY_DIR}/qt_lib_pantrelle.pri"
+    DESTINATION "${PANTRELLE_INSTALL_MKSPECSDIR}" COMPONENT Development)

@@ -16,6 +16,10 @@ endif()
 
 set(PANTRELLE_INSTALL_CMAKEDIR "${CMAKE_INSTALL_LIBDIR}/cmake/${PANTRELLE_PACKAGE_NAME}"
     CACHE STRING "Install directory of the CMake package files, relative to the prefix")
+# Qt's own modules directory of each major when the prefix is Qt's (on Debian,
+# /usr/lib/x86_64-linux-gnu/qt5/mkspecs/modules); elsewhere QMAKEPATH=<prefix>/<libdir>/qt5 finds it.
+set(PANTRELLE_INSTALL_MKSPECSDIR "${CMAKE_INSTALL_LIBDIR}/qt${QT_MAJOR_VERSION}/mkspecs/modules"
+    CACHE STRING "Install directory of the qmake module file, relative to the prefix")
 set(PANTRELLE_INSTALL_HOST_INCLUDEDIR "${CMAKE_INSTALL_INCLUDEDIR}/pantrelle-host${PANTRELLE_NAME_SUFFIX}")
 # The host library finds its jar relative to itself.
 set(PANTRELLE_HOST_JAR_INSTALL_DIR "${CMAKE_INSTALL_DATADIR}/pantrelle${PANTRELLE_NAME_SUFFIX}"

@@ -1,6 +1,6 @@
 # Builds the consumer project in WORK_DIR against the Pantrelle that BUILD (a consumerbuild.cmake)
 # installed in PREFIX, by METHOD (cmake: find_package; pkgconfig: the compiler driven by
-# pkg-config's flags), then runs it and checks that it ran on that
+# pkg-config's flags; qmake: QT += pantrelle), then runs it and checks that it ran on that
 # build's Qt major.
 include("${BUILD}")
 file(REMOVE_RECURSE "${WORK_DIR}")
@@ -38,6 +38,18 @@ elseif(METHOD STREQUAL "pkgconfig")
     # Qt wants position-independent code in programs that use it.
     run("${CXX_COMPILER}" -std=c++17 -fPIC "${SOURCE_DIR}/main.cpp" -o "${consumer}" ${flags}
         "-Wl,-rpath,${libdir}")
+elseif(METHOD STREQUAL "qmake")
+    if(NOT QMAKE)
+        message(FATAL_ERROR "the Qt ${QT_MAJOR} build at ${BUILD_DIR} found no qmake")
+    endif()
+    # qmake looks for modules in <QMAKEPATH>/mkspecs/modules beside Qt's own.
+    set(ENV{QMAKEPATH} "${PREFIX}/${QMAKEPATH_FROM_PREFIX}")
+    run("${QMAKE}" "${SOURCE_DIR}/consumer.pro" -o "${WORK_DIR}/Makefile"
+        "QMAKE_CXX=${CXX_COMPILER}" "QMAKE_LINK=${CXX_COMPILER}"
+        "QMAKE_CXXFLAGS+=${CXX_FLAGS}" "QMAKE_LFLAGS+=${LINKER_FLAGS}"
+        "QMAKE_RPATHDIR+=${PREFIX}/${LIBDIR_FROM_PREFIX}")
+    run(make -C "${WORK_DIR}")
+    set(consumer "${WORK_DIR}/consumer")
 else()
     message(FATAL_ERROR "unknown METHOD ${METHOD}")
 endif()

@@ -1,3 +1,7 @@
+# SPDX-FileCopyrightText: 2026 Pantrelle developers
+#
+# SPDX-License-Identifier: BSD-3-Clause
+
 # Where everything is installed, relative to the prefix, and under which names.
 
 # The Qt 5 build installs under the names it always had. The Qt 6 build's installed names carry

@@ -1,3 +1,7 @@
+# SPDX-FileCopyrightText: 2026 Pantrelle developers
+#
+# SPDX-License-Identifier: BSD-3-Clause
+
 # Builds the consumer project in WORK_DIR against the Pantrelle that BUILD (a consumerbuild.cmake)
 # installed in PREFIX, by METHOD (cmake: find_package; pkgconfig: the compiler driven by
 # pkg-config's flags; qmake: QT += pantrelle), then runs it and checks that it ran on that

@@ -1,3 +1,7 @@
+# SPDX-FileCopyrightText: 2026 Pantrelle developers
+#
+# SPDX-License-Identifier: BSD-3-Clause
+
 # Installs each of BUILDS (the consumerbuild.cmake files of one or two builds) into one fresh
 # PREFIX, and fails when a build installs a file that another has installed already, or when the
 # host's jar is not where the host library looks for it.

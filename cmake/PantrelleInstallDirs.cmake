@@ -8,12 +8,19 @@
 # the major, as libraries shipped for both majors do (libpoppler-qt5 and libpoppler-qt6, KF5 and
 # KF6), so that both builds share one prefix: libpantrelle-qt6.so, pantrelle-qt6.pc, the command
 # pantrelle-qt6, the CMake package PantrelleQt6 and the headers under include/pantrelle-qt6.
+function(pantrelle_name_suffix major variable)
+    if(major EQUAL 5)
+        set(${variable} "" PARENT_SCOPE)
+    else()
+        set(${variable} "-qt${major}" PARENT_SCOPE)
+    endif()
+endfunction()
+
+pantrelle_name_suffix(${QT_MAJOR_VERSION} PANTRELLE_NAME_SUFFIX)
 if(QT_MAJOR_VERSION EQUAL 5)
-    set(PANTRELLE_NAME_SUFFIX "")
     set(PANTRELLE_PACKAGE_NAME Pantrelle)
     set(PANTRELLE_INSTALL_INCLUDEDIR "${CMAKE_INSTALL_INCLUDEDIR}")
 else()
-    set(PANTRELLE_NAME_SUFFIX "-qt${QT_MAJOR_VERSION}")
     set(PANTRELLE_PACKAGE_NAME PantrelleQt${QT_MAJOR_VERSION})
     set(PANTRELLE_INSTALL_INCLUDEDIR "${CMAKE_INSTALL_INCLUDEDIR}/pantrelle${PANTRELLE_NAME_SUFFIX}")
 endif()

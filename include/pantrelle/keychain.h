@@ -31,6 +31,11 @@ class WritePasswordJobPrivate;
 class DeletePasswordJobPrivate;
 class JobExecutor;
 
+// A one-shot request about one entry. A job may live in any thread that runs a Qt event loop, and
+// jobs of several threads may be started at once: the jobs of the process still run one at a time,
+// in the order in which their starts reached the queue, and each runs on its own thread and emits
+// finished() there. A job whose thread ends before its turn never runs and never emits finished().
+// finished() reaches receivers in other threads through queued connections.
 class PANTRELLE_EXPORT Job : public QObject
 {
     Q_OBJECT
@@ -55,7 +60,8 @@ public:
     Error error() const;
     QString errorString() const;
 
-    // Only posts the start: the job runs later from the event loop, one job of the process at a time.
+    // Only posts the start, from any thread: the job runs later from its own thread's event loop,
+    // one job of the process at a time.
     void start();
 
 Q_SIGNALS:

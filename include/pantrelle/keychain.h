@@ -110,6 +110,9 @@ public:
 
     QString textData() const;
     QByteArray binaryData() const;
+    // After a successful read: true when the entry was written with setBinaryData(), false when
+    // with setTextData(). False before a read.
+    bool isBinary() const;
 };
 
 class PANTRELLE_EXPORT WritePasswordJob : public Job

@@ -14,6 +14,7 @@ packages=(
     qtbase5-dev
     openjdk-17-jdk-headless
     libbcpkix-java
+    junit4
     clang libclang-rt-14-dev
     libbenchmark-dev
 )

@@ -1,4 +1,9 @@
 #!/usr/bin/env bash
+
+# SPDX-FileCopyrightText: 2026 Pantrelle developers
+#
+# SPDX-License-Identifier: BSD-3-Clause
+
 # Builds Pantrelle into build/ and, with "test", runs the whole suite.
 #   ./build.sh          install what is missing, configure and build
 #   ./build.sh test     the same, then run every test through CTest, then build and run them all
@@ -17,6 +22,7 @@ packages=(
     junit4
     clang libclang-rt-14-dev
     libbenchmark-dev
+    reuse
 )
 
 install_missing_packages() {

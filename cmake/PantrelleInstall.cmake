@@ -1,3 +1,7 @@
+# SPDX-FileCopyrightText: 2026 Pantrelle developers
+#
+# SPDX-License-Identifier: BSD-3-Clause
+
 # Installs the library, the host platform with its jar, the pantrelle command and what lets other
 # projects use them: a CMake package (find_package(Pantrelle)) and a pkg-config file. Every path is
 # relative to the prefix, so `cmake --install <build> --prefix <anywhere>` gives a working tree.

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 Pantrelle developers
+//
+// SPDX-License-Identifier: BSD-3-Clause
+
 // What an application written against Qt Android Extras does, with nothing of the host's own
 // API: open "AndroidKeyStore", make a key pair from a KeyPairGeneratorSpec and encrypt with
 // "RSA/ECB/PKCS1Padding". The store is the default one, under $XDG_DATA_HOME.

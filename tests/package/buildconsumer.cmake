@@ -1,3 +1,7 @@
+# SPDX-FileCopyrightText: 2026 Pantrelle developers
+#
+# SPDX-License-Identifier: BSD-3-Clause
+
 # Builds the consumer project in WORK_DIR against the Pantrelle installed in PREFIX, by METHOD
 # (cmake: find_package; pkgconfig: the compiler driven by pkg-config's flags), then runs it.
 file(REMOVE_RECURSE "${WORK_DIR}")

@@ -1,3 +1,7 @@
+# SPDX-FileCopyrightText: 2026 Pantrelle developers
+#
+# SPDX-License-Identifier: BSD-3-Clause
+
 # Installs BUILD_DIR into a fresh PREFIX and checks that the host's jar is where the host library
 # looks for it.
 file(REMOVE_RECURSE "${PREFIX}")

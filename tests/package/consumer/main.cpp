@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 Pantrelle developers
+//
+// SPDX-License-Identifier: BSD-3-Clause
+
 // Writes an entry into the settings file named on the command line, reads it back and exits 0
 // only when the same text returns.
 #include <pantrelle/keychain.h>

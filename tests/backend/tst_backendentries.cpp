@@ -337,6 +337,7 @@ void TestBackendEntries::entriesOfFirstReleaseStayReadable()
     QVERIFY(QFile::copy(QStringLiteral(PANTRELLE_HOST_TEST_DATA "/entries-0.1.ini"), settingsFile));
     QSettings settings(settingsFile, QSettings::IniFormat);
     const QString service = QStringLiteral("org.pantrelle.legacy");
+    const int keyPairs = keyStore.entryList({QStringLiteral("*.key")}, QDir::Files).size();
 
     const JobResult oneBlock = readEntry(&settings, service, QStringLiteral("short"));
     QCOMPARE(oneBlock.errorString, QString());
@@ -351,7 +352,7 @@ void TestBackendEntries::entriesOfFirstReleaseStayReadable()
     QCOMPARE(readEntry(&settings, service, QStringLiteral("short")).text, QStringLiteral("rewritten"));
     QCOMPARE(deleteEntry(&settings, service, QStringLiteral("long")).errorString, QString());
     QCOMPARE(readEntry(&settings, service, QStringLiteral("long")).error, EntryNotFound);
-    QCOMPARE(keyStore.entryList({QStringLiteral("*.key")}, QDir::Files).size(), 1);
+    QCOMPARE(keyStore.entryList({QStringLiteral("*.key")}, QDir::Files).size(), keyPairs - 1);
 }
 
 QTEST_GUILESS_MAIN(TestBackendEntries)

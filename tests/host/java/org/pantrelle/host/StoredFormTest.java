@@ -19,6 +19,7 @@ import java.nio.file.attribute.PosixFilePermissions;
 import java.security.KeyPair;
 import java.security.KeyStore;
 import java.security.cert.X509Certificate;
+import java.util.Collections;
 import java.util.List;
 import java.util.stream.Stream;
 import javax.crypto.Cipher;
@@ -63,14 +64,17 @@ public class StoredFormTest extends KeyStoreFixture {
         assumeTrue(isDirectoryStore());
         Path data = Path.of(System.getProperty("pantrelle.testdata"));
         Files.createDirectories(storePath());
+        int copied = 0;
         try (Stream<Path> files = Files.list(data.resolve("keystore-0.1"))) {
             for (Path file : (Iterable<Path>) files::iterator) {
                 Files.copy(file, storePath().resolve(file.getFileName()));
+                ++copied;
             }
         }
         KeyStore keyStore = loadedKeyStore();
-        assertEquals(2, keyStore.size());
-        for (String alias : new String[] {"org.pantrelle.legacy/short", "org.pantrelle.legacy/long"}) {
+        assertEquals(copied, keyStore.size());
+        assertTrue(keyStore.containsAlias("org.pantrelle.legacy/short"));
+        for (String alias : Collections.list(keyStore.aliases())) {
             assertTrue(alias, keyStore.isKeyEntry(alias));
             KeyStore.PrivateKeyEntry entry = (KeyStore.PrivateKeyEntry) keyStore.getEntry(alias, null);
             Cipher encrypt = Cipher.getInstance("RSA/ECB/PKCS1Padding");

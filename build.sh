@@ -21,6 +21,7 @@ packages=(
     libbcpkix-java
     clang libclang-rt-14-dev
     libbenchmark-dev
+    doxygen qt6-documentation-tools python3
     reuse
 )
 

@@ -15,13 +15,47 @@ QT_BEGIN_NAMESPACE
 class QSettings;
 QT_END_NAMESPACE
 
+/**
+ * @file keychain.h
+ * @brief The jobs that keep an application's secrets in the Android key store.
+ *
+ * Include it as `<pantrelle/keychain.h>`. It declares the job classes, the Error codes they
+ * report and isAvailable().
+ */
+
+/**
+ * @namespace Pantrelle
+ * @brief Secrets of a Qt application, kept in the Android key store.
+ *
+ * An entry is named by a service and a key. The application runs one job per operation:
+ * WritePasswordJob stores a secret, ReadPasswordJob gives it back and DeletePasswordJob
+ * removes it. Each job reports its end through Job::finished().
+ *
+ * Every entry is encrypted with an RSA key pair that the Android key store ("AndroidKeyStore")
+ * keeps under the alias service + "/" + key; the ciphertext lives in a QSettings object. The
+ * private key never leaves the key store, and no secret is written anywhere in the clear.
+ */
 namespace Pantrelle {
 
-// Applications compare these numbers, so they never change.
+/**
+ * @brief The outcome of a job, as Job::error() reports it.
+ *
+ * Applications may compare and store the numbers: they never change. Job::errorString()
+ * carries the translated message that goes with a code.
+ */
 enum Error {
+    /** The job succeeded. */
     NoError = 0,
+    /** A read found no entry for the service and key. */
     EntryNotFound = 1,
+    /**
+     * The key store or the settings could not be opened, read or written, or the entry's
+     * key pair is gone from the key store ("Could not retrieve private key from keystore").
+     */
     AccessError = 4,
+    /**
+     * Key generation, encryption, decryption or storing failed, or the data was too large.
+     */
     OperationFailed = 7
 };
 
@@ -31,53 +65,213 @@ class WritePasswordJobPrivate;
 class DeletePasswordJobPrivate;
 class JobExecutor;
 
+/**
+ * @class Job keychain.h <pantrelle/keychain.h>
+ * @brief The base of every job: one asynchronous request about one entry.
+ *
+ * A job names its entry by a service, given to the constructor, and a key, given with
+ * setKey(). The application creates a job of one of the subclasses (ReadPasswordJob,
+ * WritePasswordJob, DeletePasswordJob), configures it, connects to finished() and calls
+ * start(). start() returns at once; the job does its work later, when the event loop of its
+ * thread runs, and then emits finished(). The outcome is in error() and errorString(), and for
+ * a read in ReadPasswordJob::textData() and ReadPasswordJob::binaryData().
+ *
+ * @code
+ * auto *job = new Pantrelle::ReadPasswordJob(QStringLiteral("org.example.mail"));
+ * job->setKey(QStringLiteral("alice@example.org"));
+ * QObject::connect(job, &Pantrelle::Job::finished, [](Pantrelle::Job *done) {
+ *     if (done->error() != Pantrelle::NoError)
+ *         qWarning() << done->errorString();
+ * });
+ * job->start();
+ * @endcode
+ *
+ * @par Order
+ * The jobs of a process run one at a time, in the order in which their starts reach the
+ * queue: a read started after a write of the same entry sees what the write stored.
+ *
+ * @par Ownership
+ * By default a job deletes itself (with QObject::deleteLater()) once finished() has been
+ * emitted and every directly connected slot has run. With setAutoDelete(false) the job stays,
+ * and the application or the job's QObject parent deletes it. A job that is deleted before it
+ * has run never runs and never emits finished(). A QSettings object given to setSettings() is
+ * never owned by the job.
+ *
+ * @par Threads
+ * A job runs on the thread it belongs to (QObject::thread()), and that thread must run a Qt
+ * event loop. Its work, the Java calls into the key store and the settings access included,
+ * happens on that thread, which waits for it: a first write of an entry generates an RSA key
+ * pair, which takes from a tenth of a second to several seconds. All jobs of a process must
+ * belong to one thread. finished() may be received on another thread through a queued
+ * connection; `Pantrelle::Job*` needs no registration for that.
+ *
+ * @par Errors
+ * A job never throws and never ends without finished(). A failure is reported as an Error
+ * code and a translated message; the messages are listed with each job class.
+ */
 class PANTRELLE_EXPORT Job : public QObject
 {
     Q_OBJECT
 public:
+    /**
+     * Destroys the job. A job destroyed before it has run is dropped from the queue and never
+     * emits finished(). Do not delete a job synchronously from a slot connected to finished();
+     * use deleteLater() or leave autoDelete() on.
+     */
     ~Job() override;
 
+    /**
+     * @brief The service that names the entry together with key().
+     *
+     * It is the constructor's argument and never changes. Without setSettings(), the entry's
+     * ciphertext lives in the settings of the organisation named by the service, with no
+     * application name (on Linux `~/.config/<service>.conf`).
+     */
     QString service() const;
 
+    /**
+     * @brief The key that names the entry within its service; null until setKey().
+     */
     QString key() const;
+
+    /**
+     * @brief Names the entry within the service.
+     *
+     * The job reads the key when it runs, so a change after start() but before the job has
+     * run still counts. The key pair of the entry is kept under the alias service + "/" + key.
+     */
     void setKey(const QString &key);
 
-    // Not owned; reads as null once the application destroys it.
+    /**
+     * @brief The settings object that holds the entry's ciphertext, or null.
+     *
+     * Null when none was given or when the object given has since been destroyed; the job
+     * then uses the service's own settings (see service()).
+     */
     QSettings *settings() const;
+
+    /**
+     * @brief Keeps the entry's ciphertext in @p settings instead of the service's own settings.
+     *
+     * The job does not take ownership; it watches the object and falls back to the service's
+     * settings if the object is destroyed before the job runs. The job uses the object on the
+     * job's own thread, so no other thread may use it while the job runs. Pass null to return
+     * to the service's settings.
+     */
     void setSettings(QSettings *settings);
 
+    /**
+     * @brief Whether the job deletes itself after finished(); true by default.
+     */
     bool autoDelete() const;
+
+    /**
+     * @brief Chooses whether the job deletes itself after finished().
+     *
+     * With @p autoDelete true (the default) the job calls deleteLater() on itself once every
+     * directly connected slot of finished() has run. With false the application deletes it,
+     * and may read its outcome for as long as it likes.
+     */
     void setAutoDelete(bool autoDelete);
 
+    /**
+     * @brief The value given to setInsecureFallback(); false by default.
+     */
     bool insecureFallback() const;
+
+    /**
+     * @brief Keeps a flag for the application; the Android key store has no insecure fallback.
+     *
+     * The library never reads the flag: entries are always encrypted with a key pair of the
+     * key store, whatever its value. It exists so that code shared with other secret stores
+     * compiles unchanged.
+     */
     void setInsecureFallback(bool insecureFallback);
 
+    /**
+     * @brief The outcome of the job's last run.
+     *
+     * NoError until the job has run, and after a run that succeeded. A job run again keeps
+     * the code of its earlier run unless the new run fails.
+     */
     Error error() const;
+
+    /**
+     * @brief The translated message that goes with error(); null when no run has failed.
+     *
+     * The message never contains the secret. It is translated when the job reports, so a
+     * QTranslator installed before the job runs takes effect.
+     */
     QString errorString() const;
 
-    // Only posts the start: the job runs later from the event loop, one job of the process at a time.
+    /**
+     * @brief Starts the job; returns at once.
+     *
+     * start() only posts a request to the event loop of the job's thread. When the event loop
+     * delivers it, the job joins the process's queue, runs in its turn and emits finished().
+     * finished() is never emitted from inside start(). start() may be called from any
+     * thread. Each call runs the job once more and leads to one more finished().
+     */
     void start();
 
 Q_SIGNALS:
+    /**
+     * @brief Emitted once for every start(), when the job's run is over.
+     *
+     * @p job is the job itself, with error(), errorString() and, for a read, the data set.
+     * The signal comes from the event loop of the job's thread, after start() has returned;
+     * directly connected slots run inside the emission, in the order they were connected, and
+     * the job stays valid in each of them even with autoDelete() on. It is not emitted for a
+     * job deleted before it has run.
+     */
     void finished(Pantrelle::Job *job);
 
+// The hooks of the library's own request classes, which alone can create a JobPrivate; the
+// reference leaves them out.
+/// @cond internal
 protected:
+    /**
+     * Constructs the job around its private object @p d, which it owns.
+     */
     explicit Job(JobPrivate *d, QObject *parent = nullptr);
 
+    /**
+     * Hands the job to the process's queue; start() invokes it through the event loop.
+     */
     Q_INVOKABLE void doStart();
 
+    /**
+     * Replaces error() and nothing else.
+     */
     void setError(Error error);
+
+    /**
+     * Replaces errorString() and nothing else.
+     */
     void setErrorString(const QString &errorString);
 
+    /**
+     * Runs the job's work; the queue calls it when the job's turn comes.
+     */
     void scheduledStart();
 
-    // A handler of finished() may delete the job; with autoDelete on the job deletes itself
-    // only after every directly connected handler has run.
+    /**
+     * Emits finished() and then, with autoDelete() on, schedules the job's deletion. A handler
+     * of finished() may delete the job; with autoDelete on the job deletes itself only after
+     * every directly connected handler has run.
+     */
     void emitFinished();
+
+    /**
+     * Sets error() and errorString(), then behaves as emitFinished().
+     */
     void emitFinishedWithError(Error error, const QString &errorString);
 
-    // Protected so that the request classes reach their state.
+    /**
+     * The job's state, owned by the job; protected so that the request classes reach it.
+     */
     JobPrivate *const d;
+/// @endcond
 
 private:
     friend class JobPrivate;
@@ -87,36 +281,147 @@ private:
     friend class JobExecutor;
 };
 
+/**
+ * @class ReadPasswordJob keychain.h <pantrelle/keychain.h>
+ * @brief Reads the secret of one entry.
+ *
+ * The job looks the entry up in the settings, decrypts it with the entry's private key in the
+ * key store and sets the data, which textData() and binaryData() give once finished() has
+ * come. A read changes nothing in the settings or the key store. A failed read leaves the
+ * data as it was.
+ *
+ * | error() | errorString() |
+ * |---|---|
+ * | EntryNotFound | "Entry not found" |
+ * | AccessError | "Could not open keystore" |
+ * | AccessError | "Could not retrieve private key from keystore": the key pair is gone, for example after a restore onto another device; the secret cannot be recovered |
+ * | OperationFailed | "Could not create decryption cipher" |
+ * | OperationFailed | "Could not decrypt data": the stored value is damaged or belongs to another entry |
+ *
+ * The messages are translated under the context "Pantrelle::ReadPasswordJobPrivate".
+ */
 class PANTRELLE_EXPORT ReadPasswordJob : public Job
 {
     Q_OBJECT
 public:
+    /**
+     * @brief Creates a read of an entry of @p service; name the entry with setKey().
+     *
+     * @p parent becomes the job's QObject parent; with autoDelete() on the job still deletes
+     * itself after finished().
+     */
     explicit ReadPasswordJob(const QString &service, QObject *parent = nullptr);
+
+    /** Destroys the job and the data it read. */
     ~ReadPasswordJob() override;
 
+    /**
+     * @brief The secret read, decoded from UTF-8; null before a successful read.
+     *
+     * Meant for entries written with WritePasswordJob::setTextData(). Decoding follows
+     * QString::fromUtf8().
+     */
     QString textData() const;
+
+    /**
+     * @brief The secret read, byte for byte; null before a successful read.
+     *
+     * For an entry written with WritePasswordJob::setTextData() these are the UTF-8 bytes of
+     * the text.
+     */
     QByteArray binaryData() const;
 };
 
+/**
+ * @class WritePasswordJob keychain.h <pantrelle/keychain.h>
+ * @brief Stores a secret in one entry, replacing what the entry held.
+ *
+ * The first write of an entry creates its RSA key pair in the key store, which takes from a
+ * tenth of a second to several seconds; later writes reuse the pair. The job encrypts the data
+ * and only then writes the ciphertext and the data mode (text or binary) into the settings, so
+ * a failed write leaves an earlier value of the entry in place. An entry holds at most 1 MB
+ * (1,048,576 bytes) of data.
+ *
+ * | error() | errorString() |
+ * |---|---|
+ * | OperationFailed | "Data too large: an entry holds at most 1 MB (1048576 bytes)" (nothing is touched) |
+ * | AccessError | "Could not open keystore" |
+ * | OperationFailed | "Could not create private key generator" |
+ * | OperationFailed | "Could not generate new private key" |
+ * | AccessError | "Could not retrieve private key from keystore" |
+ * | OperationFailed | "Could not create encryption cipher" |
+ * | OperationFailed | "Could not encrypt data" |
+ * | AccessError | "Could not store data in settings: access error" |
+ * | OperationFailed | "Could not store data in settings: format error" |
+ *
+ * The messages are translated under the context "Pantrelle::WritePasswordJobPrivate", those
+ * of the settings under "Pantrelle::PlainTextStore".
+ */
 class PANTRELLE_EXPORT WritePasswordJob : public Job
 {
     Q_OBJECT
 public:
+    /**
+     * @brief Creates a write of an entry of @p service; name the entry with setKey().
+     *
+     * Without setTextData() or setBinaryData() the job stores empty text.
+     */
     explicit WritePasswordJob(const QString &service, QObject *parent = nullptr);
+
+    /** Destroys the job and its copy of the data. */
     ~WritePasswordJob() override;
 
+    /**
+     * @brief Stores @p data as text: its UTF-8 bytes, marked as text.
+     *
+     * Replaces data set before; the job keeps a copy until it is destroyed.
+     */
     void setTextData(const QString &data);
+
+    /**
+     * @brief Stores @p data as bytes, unchanged, marked as binary.
+     *
+     * Replaces data set before; the job keeps a copy until it is destroyed.
+     */
     void setBinaryData(const QByteArray &data);
 };
 
+/**
+ * @class DeletePasswordJob keychain.h <pantrelle/keychain.h>
+ * @brief Removes one entry: its key pair from the key store and its values from the settings.
+ *
+ * The key pair goes first, so that a value left behind by a failed settings change can never be
+ * decrypted again.
+ *
+ * | error() | errorString() |
+ * |---|---|
+ * | AccessError | "Could not open keystore" |
+ * | OperationFailed | "Could not remove private key from keystore" |
+ * | AccessError | "Could not delete data from settings: access error" |
+ * | OperationFailed | "Could not delete data from settings: format error" |
+ *
+ * The messages are translated under the context "Pantrelle::DeletePasswordJobPrivate", those
+ * of the settings under "Pantrelle::PlainTextStore".
+ */
 class PANTRELLE_EXPORT DeletePasswordJob : public Job
 {
     Q_OBJECT
 public:
+    /**
+     * @brief Creates a delete of an entry of @p service; name the entry with setKey().
+     */
     explicit DeletePasswordJob(const QString &service, QObject *parent = nullptr);
+
+    /** Destroys the job. */
     ~DeletePasswordJob() override;
 };
 
+/**
+ * @brief Whether the platform's secret store can be used; always true.
+ *
+ * The Android key store is part of every supported Android release, so the answer does not
+ * depend on the device. A job still reports when the key store cannot be opened.
+ */
 PANTRELLE_EXPORT bool isAvailable();
 
 } // namespace Pantrelle

@@ -34,6 +34,10 @@
         <source>Entry not found</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Could not read data from settings: access error</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>Pantrelle::ReadPasswordJobPrivate</name>

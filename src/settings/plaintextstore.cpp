@@ -4,7 +4,10 @@
 
 #include "settings/plaintextstore_p.h"
 
+#include "settings/settingsfileguard_p.h"
+
 #include <QtCore/QCoreApplication>
+#include <QtCore/QFile>
 
 namespace Pantrelle {
 
@@ -16,6 +19,7 @@ const char storeAccessError[] = QT_TRANSLATE_NOOP("Pantrelle::PlainTextStore", "
 const char storeFormatError[] = QT_TRANSLATE_NOOP("Pantrelle::PlainTextStore", "Could not store data in settings: format error");
 const char deleteAccessError[] = QT_TRANSLATE_NOOP("Pantrelle::PlainTextStore", "Could not delete data from settings: access error");
 const char deleteFormatError[] = QT_TRANSLATE_NOOP("Pantrelle::PlainTextStore", "Could not delete data from settings: format error");
+const char readAccessError[] = QT_TRANSLATE_NOOP("Pantrelle::PlainTextStore", "Could not read data from settings: access error");
 const char entryNotFound[] = QT_TRANSLATE_NOOP("Pantrelle::PlainTextStore", "Entry not found");
 
 QString typeKey(const QString &key)
@@ -37,6 +41,16 @@ PlainTextStore::PlainTextStore(const QString &service, QSettings *settings)
 }
 
 PlainTextStore::~PlainTextStore() = default;
+
+bool PlainTextStore::checkReadable()
+{
+    QFile file(activeSettings->fileName());
+    // A missing file is an empty store; a directory in its place does not open either.
+    if (!file.exists() || file.open(QIODevice::ReadOnly))
+        return true;
+    setError(AccessError, QCoreApplication::translate(translationContext, readAccessError));
+    return false;
+}
 
 bool PlainTextStore::contains(const QString &key) const
 {
@@ -63,27 +77,58 @@ JobPrivate::Mode PlainTextStore::readMode(const QString &key)
     return JobPrivate::stringToMode(read(typeKey(key)).toString());
 }
 
-// Settings that have already failed are left untouched, but their failure is reported:
-// staying silent would let a write job report success for a secret that was never stored.
 void PlainTextStore::write(const QString &key, const QByteArray &data, JobPrivate::Mode mode)
 {
-    if (activeSettings->status() == QSettings::NoError) {
-        activeSettings->setValue(typeKey(key), JobPrivate::modeToString(mode));
-        activeSettings->setValue(dataKey(key), data);
-        // The job finishes only after the change has reached the settings storage, or failed to.
-        activeSettings->sync();
-    }
-    reportStatus(storeAccessError, storeFormatError);
+    save({{typeKey(key), JobPrivate::modeToString(mode)}, {dataKey(key), data}}, storeAccessError, storeFormatError);
 }
 
 void PlainTextStore::remove(const QString &key)
 {
+    save({{typeKey(key), QVariant()}, {dataKey(key), QVariant()}}, deleteAccessError, deleteFormatError);
+}
+
+PlainTextStore::StoredValues PlainTextStore::storedValues(const QString &key) const
+{
+    return {activeSettings->value(typeKey(key)), activeSettings->value(dataKey(key))};
+}
+
+void PlainTextStore::restore(const QString &key, const StoredValues &values)
+{
+    save({{typeKey(key), values.type}, {dataKey(key), values.data}}, storeAccessError, storeFormatError);
+}
+
+// Settings that have already failed are left untouched, but their failure is reported: staying
+// silent would let a job report success for a change that was never stored.
+void PlainTextStore::save(const QList<QPair<QString, QVariant>> &values, const char *accessErrorMessage,
+                          const char *formatErrorMessage)
+{
+    // Saving settings that were never read would drop every other entry of the file.
+    if (!checkReadable())
+        return;
     if (activeSettings->status() == QSettings::NoError) {
-        activeSettings->remove(typeKey(key));
-        activeSettings->remove(dataKey(key));
+        SettingsFileGuard guard(activeSettings);
+        qint64 addedBytes = 0;
+        for (const auto &value : values)
+            addedBytes += SettingsFileGuard::sizeBound(value.first, value.second);
+        // Refused before the settings change, so that nothing is left to be saved later.
+        if (!guard.hasRoomFor(addedBytes)) {
+            setError(AccessError, QCoreApplication::translate(translationContext, accessErrorMessage));
+            return;
+        }
+        for (const auto &value : values) {
+            if (value.second.isNull())
+                activeSettings->remove(value.first);
+            else
+                activeSettings->setValue(value.first, value.second);
+        }
+        // The job finishes only after the change has reached the settings storage, or failed to.
         activeSettings->sync();
+        if (activeSettings->status() == QSettings::NoError && !guard.confirmSaved()) {
+            setError(AccessError, QCoreApplication::translate(translationContext, accessErrorMessage));
+            return;
+        }
     }
-    reportStatus(deleteAccessError, deleteFormatError);
+    reportStatus(accessErrorMessage, formatErrorMessage);
 }
 
 void PlainTextStore::reportStatus(const char *accessErrorMessage, const char *formatErrorMessage)

@@ -11,6 +11,8 @@
 #include <pantrelle/pantrelle_export.h>
 
 #include <QtCore/QByteArray>
+#include <QtCore/QList>
+#include <QtCore/QPair>
 #include <QtCore/QSettings>
 #include <QtCore/QString>
 #include <QtCore/QVariant>
@@ -31,6 +33,10 @@ public:
     PlainTextStore(const PlainTextStore &) = delete;
     PlainTextStore &operator=(const PlainTextStore &) = delete;
 
+    // QSettings takes a settings file that it cannot open for an empty one, in which every entry
+    // would seem missing; false, with an access error reported, when the file is there but unreadable.
+    bool checkReadable();
+
     bool contains(const QString &key) const;
     QVariant read(const QString &key);
     QByteArray readData(const QString &key);
@@ -39,11 +45,24 @@ public:
     void write(const QString &key, const QByteArray &data, JobPrivate::Mode mode);
     void remove(const QString &key);
 
+    // An entry's values as they are stored, null where one is missing, to put back unchanged.
+    struct StoredValues
+    {
+        QVariant type;
+        QVariant data;
+    };
+    StoredValues storedValues(const QString &key) const;
+    // Puts back what storedValues() returned; reports as write() does.
+    void restore(const QString &key, const StoredValues &values);
+
     void setError(Error error, const QString &errorString);
     Error error() const;
     QString errorString() const;
 
 private:
+    // Sets each key to its value, or removes it where the value is null, and saves the settings.
+    void save(const QList<QPair<QString, QVariant>> &values, const char *accessErrorMessage,
+              const char *formatErrorMessage);
     void reportStatus(const char *accessErrorMessage, const char *formatErrorMessage);
 
     std::unique_ptr<QSettings> ownedSettings;

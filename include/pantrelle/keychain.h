@@ -292,13 +292,15 @@ private:
  *
  * | error() | errorString() |
  * |---|---|
+ * | AccessError | "Could not read data from settings: access error": the settings file exists but cannot be read |
  * | EntryNotFound | "Entry not found" |
  * | AccessError | "Could not open keystore" |
  * | AccessError | "Could not retrieve private key from keystore": the key pair is gone, for example after a restore onto another device; the secret cannot be recovered |
  * | OperationFailed | "Could not create decryption cipher" |
  * | OperationFailed | "Could not decrypt data": the stored value is damaged or belongs to another entry |
  *
- * The messages are translated under the context "Pantrelle::ReadPasswordJobPrivate".
+ * The messages are translated under the context "Pantrelle::ReadPasswordJobPrivate", those
+ * of the settings under "Pantrelle::PlainTextStore".
  */
 class PANTRELLE_EXPORT ReadPasswordJob : public Job
 {
@@ -339,7 +341,8 @@ public:
  * The first write of an entry creates its RSA key pair in the key store, which takes from a
  * tenth of a second to several seconds; later writes reuse the pair. The job encrypts the data
  * and only then writes the ciphertext and the data mode (text or binary) into the settings, so
- * a failed write leaves an earlier value of the entry in place. An entry holds at most 1 MB
+ * a failed write leaves an earlier value of the entry in place; a settings file that cannot be
+ * saved whole is put back as it was. An entry holds at most 1 MB
  * (1,048,576 bytes) of data.
  *
  * | error() | errorString() |
@@ -351,7 +354,8 @@ public:
  * | AccessError | "Could not retrieve private key from keystore" |
  * | OperationFailed | "Could not create encryption cipher" |
  * | OperationFailed | "Could not encrypt data" |
- * | AccessError | "Could not store data in settings: access error" |
+ * | AccessError | "Could not read data from settings: access error": the settings file exists but cannot be read |
+ * | AccessError | "Could not store data in settings: access error": the settings could not be saved, for example on a full disk |
  * | OperationFailed | "Could not store data in settings: format error" |
  *
  * The messages are translated under the context "Pantrelle::WritePasswordJobPrivate", those
@@ -390,15 +394,17 @@ public:
  * @class DeletePasswordJob keychain.h <pantrelle/keychain.h>
  * @brief Removes one entry: its key pair from the key store and its values from the settings.
  *
- * The key pair goes first, so that a value left behind by a failed settings change can never be
- * decrypted again.
+ * The settings values go first and the key pair after them; when the key pair cannot be
+ * removed, the job puts the values back. A delete that fails leaves the entry readable as it
+ * was, and one that succeeds leaves nothing to read.
  *
  * | error() | errorString() |
  * |---|---|
  * | AccessError | "Could not open keystore" |
- * | OperationFailed | "Could not remove private key from keystore" |
+ * | AccessError | "Could not read data from settings: access error": the settings file exists but cannot be read |
  * | AccessError | "Could not delete data from settings: access error" |
  * | OperationFailed | "Could not delete data from settings: format error" |
+ * | OperationFailed | "Could not remove private key from keystore" |
  *
  * The messages are translated under the context "Pantrelle::DeletePasswordJobPrivate", those
  * of the settings under "Pantrelle::PlainTextStore".

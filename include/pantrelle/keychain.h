@@ -98,12 +98,14 @@ class JobExecutor;
  * never owned by the job.
  *
  * @par Threads
- * A job runs on the thread it belongs to (QObject::thread()), and that thread must run a Qt
- * event loop. Its work, the Java calls into the key store and the settings access included,
- * happens on that thread, which waits for it: a first write of an entry generates an RSA key
- * pair, which takes from a tenth of a second to several seconds. All jobs of a process must
- * belong to one thread. finished() may be received on another thread through a queued
- * connection; `Pantrelle::Job*` needs no registration for that.
+ * A job may live in any thread that runs a Qt event loop, and jobs of several threads may be
+ * started at once; they still run one at a time, in the order in which their starts reached
+ * the queue. A job runs on the thread it belongs to (QObject::thread()) and emits finished()
+ * there. Its work, the Java calls into the key store and the settings access included, happens
+ * on that thread, which waits for it: a first write of an entry generates an RSA key pair,
+ * which takes from a tenth of a second to several seconds. A job whose thread ends before its
+ * turn never runs and never emits finished(). finished() may be received on another thread
+ * through a queued connection; `Pantrelle::Job*` needs no registration for that.
  *
  * @par Errors
  * A job never throws and never ends without finished(). A failure is reported as an Error
@@ -207,10 +209,11 @@ public:
     /**
      * @brief Starts the job; returns at once.
      *
-     * start() only posts a request to the event loop of the job's thread. When the event loop
-     * delivers it, the job joins the process's queue, runs in its turn and emits finished().
-     * finished() is never emitted from inside start(). start() may be called from any
-     * thread. Each call runs the job once more and leads to one more finished().
+     * start() only posts a request to the event loop of the job's thread, and may be called
+     * from any thread. When the event loop delivers it, the job joins the process's queue,
+     * runs on its own thread in its turn and emits finished() there. finished() is never
+     * emitted from inside start(). Each call runs the job once more and leads to one more
+     * finished().
      */
     void start();
 

@@ -40,7 +40,7 @@ public final class HostKeyStore {
     }
 
     static EntryStore open(String location) {
-        return MEMORY.equals(location) ? MemoryEntryStore.INSTANCE : new DirectoryEntryStore(Path.of(location));
+        return MEMORY.equals(location) ? MemoryEntryStore.INSTANCE : DirectoryEntryStore.open(Path.of(location));
     }
 
     private static Path dataHome() {

@@ -80,6 +80,8 @@ public:
     ~WritePasswordJobPrivate() override;
 
     void scheduledStart() override;
+
+    bool envelopeForSmallData = false;
 };
 
 class PANTRELLE_EXPORT DeletePasswordJobPrivate : public JobPrivate

@@ -64,14 +64,15 @@ QByteArray encryptThroughStream(const javax::crypto::Cipher &cipher, const QByte
     return ciphertext.toByteArray();
 }
 
-// The payload to store for data: one RSA block when the data fits in one, an envelope otherwise.
-// Null when encryption fails.
-QByteArray encrypt(const javax::crypto::Cipher &cipher, int blockSize, const QString &alias, const QByteArray &data)
+// The payload to store for data: one RSA block when the data fits in one and no envelope is asked
+// for, an envelope otherwise. Null when encryption fails.
+QByteArray encrypt(const javax::crypto::Cipher &cipher, int blockSize, const QString &alias, const QByteArray &data,
+                   bool envelopeForSmallData)
 {
     // Without the key's block size neither form can be told apart again when reading.
     if (blockSize == 0)
         return QByteArray();
-    if (Envelope::fitsInOneBlock(data.size(), blockSize))
+    if (!envelopeForSmallData && Envelope::fitsInOneBlock(data.size(), blockSize))
         return encryptThroughStream(cipher, data);
     return Envelope::seal(cipher, blockSize, alias, data);
 }
@@ -121,7 +122,7 @@ void WritePasswordJobPrivate::scheduledStart()
 
     // A cipher stream that drops its input on close() without an exception, as the JDK's does,
     // leaves no ciphertext; storing that empty payload would lose the secret.
-    const QByteArray ciphertext = encrypt(cipher, rsaBlockSize(publicKey), alias, data);
+    const QByteArray ciphertext = encrypt(cipher, rsaBlockSize(publicKey), alias, data, envelopeForSmallData);
     if (ciphertext.isEmpty()) {
         q->emitFinishedWithError(OperationFailed, tr("Could not encrypt data"));
         return;

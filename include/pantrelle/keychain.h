@@ -392,13 +392,22 @@ public:
      */
     void setBinaryData(const QByteArray &data);
 
-    // Off by default: data that fits in one RSA block (245 bytes with the key store's 2048-bit
-    // keys) is stored as that one block, the form every release reads, but whose only check is
-    // its padding, so that about one damaged payload in 120,000 reads back as garbage. On: such
-    // data is stored as an envelope too, like longer data, whose AES-GCM tag reveals every damaged
-    // or swapped payload; releases that know no envelopes cannot read it. Reads take both forms
-    // whatever this says. Read when the job runs.
+    /**
+     * @brief Whether data that fits in one RSA block is stored as an envelope; false by default.
+     */
     bool envelopeForSmallData() const;
+
+    /**
+     * @brief Chooses the stored form of data that fits in one RSA block.
+     *
+     * Off (the default), data of at most one RSA block less 11 bytes (245 bytes with the key
+     * store's 2048-bit keys) is stored as that one block: the form every release reads, but
+     * whose only check is its padding, so that about one damaged payload in 120,000 reads back
+     * as garbage. With @p envelope true such data is stored as an envelope too, like longer
+     * data, whose AES-GCM tag reveals every damaged or swapped payload; releases that know no
+     * envelopes cannot read it. Reads take both forms whatever this says. The job reads the
+     * setting when it runs.
+     */
     void setEnvelopeForSmallData(bool envelope);
 };
 

@@ -10,6 +10,7 @@
 #include <QtCore/QByteArray>
 #include <QtCore/QObject>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 
 QT_BEGIN_NAMESPACE
 class QSettings;
@@ -63,6 +64,8 @@ class JobPrivate;
 class ReadPasswordJobPrivate;
 class WritePasswordJobPrivate;
 class DeletePasswordJobPrivate;
+class ListPasswordsJobPrivate;
+class DeleteAllPasswordsJobPrivate;
 class JobExecutor;
 
 /**
@@ -149,6 +152,11 @@ public:
      *
      * Null when none was given or when the object given has since been destroyed; the job
      * then uses the service's own settings (see service()).
+     *
+     * The entry's values go under its key in whatever group the settings have open. The
+     * service is no part of that key, so two services that share settings (and group) share
+     * the values of equal keys, and the later write replaces the earlier one's secret: give
+     * each service a file or group of its own.
      */
     QSettings *settings() const;
 
@@ -281,6 +289,8 @@ private:
     friend class ReadPasswordJobPrivate;
     friend class WritePasswordJobPrivate;
     friend class DeletePasswordJobPrivate;
+    friend class ListPasswordsJobPrivate;
+    friend class DeleteAllPasswordsJobPrivate;
     friend class JobExecutor;
 };
 
@@ -351,7 +361,10 @@ public:
  * | error() | errorString() |
  * |---|---|
  * | OperationFailed | "Data too large: an entry holds at most 1 MB (1048576 bytes)" (nothing is touched) |
+ * | OperationFailed | "Key not supported: the settings read a first part spelt "general" in any other case back as "General"" (nothing is touched) |
  * | AccessError | "Could not open keystore" |
+ * | AccessError | "Could not list the keystore's entries" |
+ * | OperationFailed | "Key not supported: the settings keep another key of the service in its place, as they fold repeated, leading and trailing slashes" (nothing is touched) |
  * | OperationFailed | "Could not create private key generator" |
  * | OperationFailed | "Could not generate new private key" |
  * | AccessError | "Could not retrieve private key from keystore" |
@@ -441,6 +454,102 @@ public:
 
     /** Destroys the job. */
     ~DeletePasswordJob() override;
+};
+
+/**
+ * @class ListPasswordsJob keychain.h <pantrelle/keychain.h>
+ * @brief Lists the keys of a service's entries.
+ *
+ * The job finds the entries of the service in its settings (those of settings(), or else the
+ * service's own) and in the key store; the job's key plays no part. An entry is complete when
+ * the key store holds its key pair and the settings its data; keys() gives only those. A write
+ * that failed after making the key pair, or a key store that lost its pairs (for example after
+ * a restore onto another device), leaves half an entry, which keyPairsWithoutData() and
+ * dataWithoutKeyPair() report so that a DeletePasswordJob can remove it. The lists are set when
+ * finished() comes; the job changes nothing.
+ *
+ * | error() | errorString() |
+ * |---|---|
+ * | AccessError | "Could not open keystore" |
+ * | AccessError | "Could not list the keystore's entries" |
+ * | AccessError | "Could not read data from settings: access error" |
+ * | OperationFailed | "Could not read data from settings: format error" |
+ *
+ * The messages are translated under the context "Pantrelle::ListPasswordsJobPrivate", those
+ * of the settings under "Pantrelle::PlainTextStore".
+ */
+class PANTRELLE_EXPORT ListPasswordsJob : public Job
+{
+    Q_OBJECT
+public:
+    /**
+     * @brief Creates a listing of the entries of @p service.
+     */
+    explicit ListPasswordsJob(const QString &service, QObject *parent = nullptr);
+
+    /** Destroys the job and its lists. */
+    ~ListPasswordsJob() override;
+
+    /**
+     * @brief The keys of the complete entries, spelt as they were written, sorted; empty
+     * before the job has run.
+     */
+    QStringList keys() const;
+
+    /**
+     * @brief Keys whose key pair exists but whose data these settings do not hold.
+     *
+     * A failed write leaves such a key, and so do an entry kept in other settings and one of a
+     * service whose name continues with "/".
+     */
+    QStringList keyPairsWithoutData() const;
+
+    /**
+     * @brief Settings keys whose data has no key pair of the service, so that no read can
+     * decrypt it.
+     *
+     * The keys are given as the settings give them, with repeated, leading and trailing
+     * slashes folded. In settings that several services share, the other services' entries are
+     * among them.
+     */
+    QStringList dataWithoutKeyPair() const;
+};
+
+/**
+ * @class DeleteAllPasswordsJob keychain.h <pantrelle/keychain.h>
+ * @brief Deletes every entry of a service, for example when its user signs out.
+ *
+ * The job deletes every complete entry of the service (as ListPasswordsJob finds them) as
+ * DeletePasswordJob does, with one save of the settings for all of them, and, in the
+ * service's own settings, data without a key pair as well. Key pairs without data are left
+ * alone, since they may belong to an entry in other settings. The job goes on past a key pair
+ * that the key store fails to delete, puts that entry's values back so that it stays readable
+ * and listed, and reports the first failure.
+ *
+ * | error() | errorString() |
+ * |---|---|
+ * | AccessError | "Could not open keystore" |
+ * | AccessError | "Could not list the keystore's entries" |
+ * | AccessError | "Could not read data from settings: access error" |
+ * | OperationFailed | "Could not read data from settings: format error" |
+ * | AccessError | "Could not delete data from settings: access error" |
+ * | OperationFailed | "Could not delete data from settings: format error" |
+ * | OperationFailed | "Could not remove private key from keystore" |
+ *
+ * The messages are translated under the context "Pantrelle::DeleteAllPasswordsJobPrivate",
+ * those of the settings under "Pantrelle::PlainTextStore".
+ */
+class PANTRELLE_EXPORT DeleteAllPasswordsJob : public Job
+{
+    Q_OBJECT
+public:
+    /**
+     * @brief Creates a deletion of every entry of @p service.
+     */
+    explicit DeleteAllPasswordsJob(const QString &service, QObject *parent = nullptr);
+
+    /** Destroys the job. */
+    ~DeleteAllPasswordsJob() override;
 };
 
 /**

@@ -5,10 +5,11 @@
 
 """Checks a snippet of a Markdown document as a reader would use it.
 
-    snippet.py DOCUMENT NAME FILE [--include DIRS] -- COMMAND...
+    snippet.py DOCUMENT NAMES FILE [--include DIRS] -- COMMAND...
 
 writes the fenced code block that follows the line "<!-- snippet: NAME -->" in DOCUMENT into
-FILE, then runs COMMAND and exits with its status. Every "--include DIRS" (a ;-separated list,
+FILE, then runs COMMAND and exits with its status. NAMES may join several names with "+": a
+snippet that goes on from an earlier one is checked after it, as a reader would use both. Every "--include DIRS" (a ;-separated list,
 as CMake gives it) adds "-I DIR" for each directory to the end of COMMAND.
 """
 
@@ -61,7 +62,7 @@ def main() -> int:
         rest = rest[2:]
 
     target.parent.mkdir(parents=True, exist_ok=True)
-    target.write_text(snippet(document, name), encoding="utf-8")
+    target.write_text("".join(snippet(document, part) for part in name.split("+")), encoding="utf-8")
     return subprocess.run(command + includes).returncode
 
 

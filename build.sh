@@ -22,6 +22,7 @@ packages=(
     junit4
     clang libclang-rt-14-dev
     libbenchmark-dev
+    doxygen qt6-documentation-tools python3
     reuse
 )
 

@@ -8,6 +8,7 @@
 #include "android/jni/javaio_p.h"
 #include "android/jni/javaxcrypto_p.h"
 #include "android/keyalias_p.h"
+#include "android/serviceentries_p.h"
 #include "job_p.h"
 #include "settings/plaintextstore_p.h"
 
@@ -87,6 +88,14 @@ void WritePasswordJobPrivate::scheduledStart()
         return;
     }
 
+    // Reading the settings changes nothing; they are written only after encryption has succeeded.
+    PlainTextStore store(q->service(), q->settings());
+    if (!store.keepsKey(q->key())) {
+        q->emitFinishedWithError(OperationFailed, tr("Key not supported: the settings read a first part spelt "
+                                                     "\"general\" in any other case back as \"General\""));
+        return;
+    }
+
     const java::security::KeyStore keyStore = openAndroidKeyStore();
     if (!keyStore.isValid()) {
         q->emitFinishedWithError(AccessError, tr("Could not open keystore"));
@@ -95,6 +104,22 @@ void WritePasswordJobPrivate::scheduledStart()
 
     const QString alias = keyAlias(q->service(), q->key());
     if (!keyStore.containsAlias(alias)) {
+        // Data under this key's settings key without this key's pair is either an entry whose pair
+        // was lost, which this write repairs, or that of another key the settings fold alike, whose
+        // secret it would destroy.
+        if (store.contains(q->key())) {
+            QStringList keyPairKeys;
+            if (!serviceKeyPairs(keyStore, q->service(), &keyPairKeys)) {
+                q->emitFinishedWithError(AccessError, tr("Could not list the keystore's entries"));
+                return;
+            }
+            if (settingsKeyTakenByAnotherKey(keyPairKeys, q->key())) {
+                q->emitFinishedWithError(OperationFailed,
+                                         tr("Key not supported: the settings keep another key of the service in its "
+                                            "place, as they fold repeated, leading and trailing slashes"));
+                return;
+            }
+        }
         switch (generateKeyPair(alias)) {
         case KeyPairGeneration::Generated:
             break;
@@ -128,7 +153,6 @@ void WritePasswordJobPrivate::scheduledStart()
         return;
     }
 
-    PlainTextStore store(q->service(), q->settings());
     store.write(q->key(), ciphertext, mode);
     if (store.error() != NoError) {
         q->emitFinishedWithError(store.error(), store.errorString());

@@ -60,6 +60,28 @@ public:
     Error error() const;
     QString errorString() const;
 
+    // Where the job's key store work runs: key-pair generation, encryption, decryption and the
+    // removal of the key pair, all through the Java key store.
+    //
+    // False (the default): the whole job runs on its own thread, inside one delivery of its
+    // event loop, which the key store blocks meanwhile: from about a millisecond for a read to
+    // seconds for the key-pair generation of a first write on a device.
+    //
+    // True: the key store work runs on the library's key store thread, one job's work at a time,
+    // while the job's thread goes on with its event loop. The job's settings work (the
+    // application's QSettings object included, which never leaves the job's thread) and
+    // finished() stay on the job's own thread; results, error codes, messages, the order of the
+    // jobs and what is stored are the same as in the default mode. Use it in every GUI
+    // application, and on any thread whose event loop must keep running; it costs a hand-over to
+    // the other thread and back per job. Read when the job runs, so it may be set until then.
+    bool keyStoreInBackground() const;
+    void setKeyStoreInBackground(bool inBackground);
+
+    // The keyStoreInBackground() of jobs constructed from now on, on any thread; false unless set.
+    // A GUI application sets it once, before it creates its first job.
+    static bool defaultKeyStoreInBackground();
+    static void setDefaultKeyStoreInBackground(bool inBackground);
+
     // Only posts the start, from any thread: the job runs later from its own thread's event loop,
     // one job of the process at a time.
     void start();

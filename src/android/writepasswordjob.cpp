@@ -8,6 +8,7 @@
 #include "android/jni/javaio_p.h"
 #include "android/jni/javaxcrypto_p.h"
 #include "android/keyalias_p.h"
+#include "android/keystoreresult_p.h"
 #include "job_p.h"
 #include "settings/plaintextstore_p.h"
 
@@ -76,6 +77,45 @@ QByteArray encrypt(const javax::crypto::Cipher &cipher, int blockSize, const QSt
     return Envelope::seal(cipher, blockSize, alias, data);
 }
 
+// The key store part of a write: the key pair, created when missing, and the ciphertext of data.
+KeyStoreResult encryptForEntry(const QString &alias, const QByteArray &data)
+{
+    const java::security::KeyStore keyStore = openAndroidKeyStore();
+    if (!keyStore.isValid())
+        return KeyStoreResult::failure(AccessError, WritePasswordJobPrivate::tr("Could not open keystore"));
+
+    if (!keyStore.containsAlias(alias)) {
+        switch (generateKeyPair(alias)) {
+        case KeyPairGeneration::Generated:
+            break;
+        case KeyPairGeneration::GeneratorUnavailable:
+            return KeyStoreResult::failure(OperationFailed,
+                                           WritePasswordJobPrivate::tr("Could not create private key generator"));
+        case KeyPairGeneration::Failed:
+            return KeyStoreResult::failure(OperationFailed,
+                                           WritePasswordJobPrivate::tr("Could not generate new private key"));
+        }
+    }
+
+    const java::security::KeyStore::PrivateKeyEntry entry = privateKeyEntry(keyStore, alias);
+    if (!entry.isValid())
+        return KeyStoreResult::failure(AccessError,
+                                       WritePasswordJobPrivate::tr("Could not retrieve private key from keystore"));
+    const java::security::PublicKey publicKey = entry.getCertificate().getPublicKey();
+
+    const javax::crypto::Cipher cipher = javax::crypto::Cipher::getInstance(entryCipherTransformation());
+    if (!cipher.isValid() || !cipher.init(javax::crypto::Cipher::ENCRYPT_MODE, publicKey))
+        return KeyStoreResult::failure(OperationFailed,
+                                       WritePasswordJobPrivate::tr("Could not create encryption cipher"));
+
+    // A cipher stream that drops its input on close() without an exception, as the JDK's does,
+    // leaves no ciphertext; storing that empty payload would lose the secret.
+    const QByteArray ciphertext = encrypt(cipher, rsaBlockSize(publicKey), alias, data);
+    if (ciphertext.isEmpty())
+        return KeyStoreResult::failure(OperationFailed, WritePasswordJobPrivate::tr("Could not encrypt data"));
+    return KeyStoreResult::success(ciphertext);
+}
+
 } // namespace
 
 void WritePasswordJobPrivate::scheduledStart()
@@ -86,54 +126,22 @@ void WritePasswordJobPrivate::scheduledStart()
         return;
     }
 
-    const java::security::KeyStore keyStore = openAndroidKeyStore();
-    if (!keyStore.isValid()) {
-        q->emitFinishedWithError(AccessError, tr("Could not open keystore"));
-        return;
-    }
-
-    const QString alias = keyAlias(q->service(), q->key());
-    if (!keyStore.containsAlias(alias)) {
-        switch (generateKeyPair(alias)) {
-        case KeyPairGeneration::Generated:
-            break;
-        case KeyPairGeneration::GeneratorUnavailable:
-            q->emitFinishedWithError(OperationFailed, tr("Could not create private key generator"));
-            return;
-        case KeyPairGeneration::Failed:
-            q->emitFinishedWithError(OperationFailed, tr("Could not generate new private key"));
-            return;
-        }
-    }
-
-    const java::security::KeyStore::PrivateKeyEntry entry = privateKeyEntry(keyStore, alias);
-    if (!entry.isValid()) {
-        q->emitFinishedWithError(AccessError, tr("Could not retrieve private key from keystore"));
-        return;
-    }
-    const java::security::PublicKey publicKey = entry.getCertificate().getPublicKey();
-
-    const javax::crypto::Cipher cipher = javax::crypto::Cipher::getInstance(entryCipherTransformation());
-    if (!cipher.isValid() || !cipher.init(javax::crypto::Cipher::ENCRYPT_MODE, publicKey)) {
-        q->emitFinishedWithError(OperationFailed, tr("Could not create encryption cipher"));
-        return;
-    }
-
-    // A cipher stream that drops its input on close() without an exception, as the JDK's does,
-    // leaves no ciphertext; storing that empty payload would lose the secret.
-    const QByteArray ciphertext = encrypt(cipher, rsaBlockSize(publicKey), alias, data);
-    if (ciphertext.isEmpty()) {
-        q->emitFinishedWithError(OperationFailed, tr("Could not encrypt data"));
-        return;
-    }
-
-    PlainTextStore store(q->service(), q->settings());
-    store.write(q->key(), ciphertext, mode);
-    if (store.error() != NoError) {
-        q->emitFinishedWithError(store.error(), store.errorString());
-        return;
-    }
-    q->emitFinished();
+    // The settings are touched only after encryption has succeeded, on the job's thread.
+    runKeyStoreWork<KeyStoreResult>(
+        [alias = keyAlias(q->service(), q->key()), data = data] { return encryptForEntry(alias, data); },
+        [this](const KeyStoreResult &encryption) {
+            if (encryption.error != NoError) {
+                q->emitFinishedWithError(encryption.error, encryption.errorString);
+                return;
+            }
+            PlainTextStore store(q->service(), q->settings());
+            store.write(q->key(), encryption.bytes, mode);
+            if (store.error() != NoError) {
+                q->emitFinishedWithError(store.error(), store.errorString());
+                return;
+            }
+            q->emitFinished();
+        });
 }
 
 } // namespace Pantrelle

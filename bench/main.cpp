@@ -116,8 +116,9 @@ int main(int argc, char **argv)
 
     ResultTable table;
     for (const Comparison &comparison : comparisons()) {
-        table.addComparison(comparison, collector.medianSeconds(comparison.row),
-                            collector.medianSeconds(floorBenchmarkName(comparison.row)));
+        const std::string floor = floorBenchmarkName(comparison.row);
+        table.addComparison(comparison, collector.medianSeconds(comparison.row), collector.medianSeconds(floor),
+                            collector.repetitionSeconds(comparison.row), collector.repetitionSeconds(floor));
     }
     table.setMemoryGrowth(measureMemoryGrowth(options.memoryJobCount, memoryCheckJob));
 

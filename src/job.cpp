@@ -186,6 +186,16 @@ void WritePasswordJob::setBinaryData(const QByteArray &data)
     d->mode = JobPrivate::Binary;
 }
 
+bool WritePasswordJob::envelopeForSmallData() const
+{
+    return static_cast<const WritePasswordJobPrivate *>(d)->envelopeForSmallData;
+}
+
+void WritePasswordJob::setEnvelopeForSmallData(bool envelope)
+{
+    static_cast<WritePasswordJobPrivate *>(d)->envelopeForSmallData = envelope;
+}
+
 DeletePasswordJob::DeletePasswordJob(const QString &service, QObject *parent)
     : Job(new DeletePasswordJobPrivate(service, this), parent)
 {

@@ -111,6 +111,8 @@ public:
     ~WritePasswordJobPrivate() override;
 
     void scheduledStart() override;
+
+    bool envelopeForSmallData = false;
 };
 
 class PANTRELLE_EXPORT DeletePasswordJobPrivate : public JobPrivate

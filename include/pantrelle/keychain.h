@@ -135,6 +135,15 @@ public:
 
     void setTextData(const QString &data);
     void setBinaryData(const QByteArray &data);
+
+    // Off by default: data that fits in one RSA block (245 bytes with the key store's 2048-bit
+    // keys) is stored as that one block, the form every release reads, but whose only check is
+    // its padding, so that about one damaged payload in 120,000 reads back as garbage. On: such
+    // data is stored as an envelope too, like longer data, whose AES-GCM tag reveals every damaged
+    // or swapped payload; releases that know no envelopes cannot read it. Reads take both forms
+    // whatever this says. Read when the job runs.
+    bool envelopeForSmallData() const;
+    void setEnvelopeForSmallData(bool envelope);
 };
 
 class PANTRELLE_EXPORT DeletePasswordJob : public Job

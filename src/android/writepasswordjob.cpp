@@ -65,20 +65,21 @@ QByteArray encryptThroughStream(const javax::crypto::Cipher &cipher, const QByte
     return ciphertext.toByteArray();
 }
 
-// The payload to store for data: one RSA block when the data fits in one, an envelope otherwise.
-// Null when encryption fails.
-QByteArray encrypt(const javax::crypto::Cipher &cipher, int blockSize, const QString &alias, const QByteArray &data)
+// The payload to store for data: one RSA block when the data fits in one and no envelope is asked
+// for, an envelope otherwise. Null when encryption fails.
+QByteArray encrypt(const javax::crypto::Cipher &cipher, int blockSize, const QString &alias, const QByteArray &data,
+                   bool envelopeForSmallData)
 {
     // Without the key's block size neither form can be told apart again when reading.
     if (blockSize == 0)
         return QByteArray();
-    if (Envelope::fitsInOneBlock(data.size(), blockSize))
+    if (!envelopeForSmallData && Envelope::fitsInOneBlock(data.size(), blockSize))
         return encryptThroughStream(cipher, data);
     return Envelope::seal(cipher, blockSize, alias, data);
 }
 
 // The key store part of a write: the key pair, created when missing, and the ciphertext of data.
-KeyStoreResult encryptForEntry(const QString &alias, const QByteArray &data)
+KeyStoreResult encryptForEntry(const QString &alias, const QByteArray &data, bool envelopeForSmallData)
 {
     const java::security::KeyStore keyStore = openAndroidKeyStore();
     if (!keyStore.isValid())
@@ -110,7 +111,7 @@ KeyStoreResult encryptForEntry(const QString &alias, const QByteArray &data)
 
     // A cipher stream that drops its input on close() without an exception, as the JDK's does,
     // leaves no ciphertext; storing that empty payload would lose the secret.
-    const QByteArray ciphertext = encrypt(cipher, rsaBlockSize(publicKey), alias, data);
+    const QByteArray ciphertext = encrypt(cipher, rsaBlockSize(publicKey), alias, data, envelopeForSmallData);
     if (ciphertext.isEmpty())
         return KeyStoreResult::failure(OperationFailed, WritePasswordJobPrivate::tr("Could not encrypt data"));
     return KeyStoreResult::success(ciphertext);
@@ -128,7 +129,9 @@ void WritePasswordJobPrivate::scheduledStart()
 
     // The settings are touched only after encryption has succeeded, on the job's thread.
     runKeyStoreWork<KeyStoreResult>(
-        [alias = keyAlias(q->service(), q->key()), data = data] { return encryptForEntry(alias, data); },
+        [alias = keyAlias(q->service(), q->key()), data = data, envelopeForSmallData = envelopeForSmallData] {
+            return encryptForEntry(alias, data, envelopeForSmallData);
+        },
         [this](const KeyStoreResult &encryption) {
             if (encryption.error != NoError) {
                 q->emitFinishedWithError(encryption.error, encryption.errorString);

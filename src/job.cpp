@@ -203,6 +203,35 @@ DeletePasswordJob::DeletePasswordJob(const QString &service, QObject *parent)
 
 DeletePasswordJob::~DeletePasswordJob() = default;
 
+ListPasswordsJob::ListPasswordsJob(const QString &service, QObject *parent)
+    : Job(new ListPasswordsJobPrivate(service, this), parent)
+{
+}
+
+ListPasswordsJob::~ListPasswordsJob() = default;
+
+QStringList ListPasswordsJob::keys() const
+{
+    return static_cast<const ListPasswordsJobPrivate *>(d)->keys;
+}
+
+QStringList ListPasswordsJob::keyPairsWithoutData() const
+{
+    return static_cast<const ListPasswordsJobPrivate *>(d)->keyPairsWithoutData;
+}
+
+QStringList ListPasswordsJob::dataWithoutKeyPair() const
+{
+    return static_cast<const ListPasswordsJobPrivate *>(d)->dataWithoutKeyPair;
+}
+
+DeleteAllPasswordsJob::DeleteAllPasswordsJob(const QString &service, QObject *parent)
+    : Job(new DeleteAllPasswordsJobPrivate(service, this), parent)
+{
+}
+
+DeleteAllPasswordsJob::~DeleteAllPasswordsJob() = default;
+
 JobPrivate::JobPrivate(const QString &service, Job *q)
     : q(q)
     , service(service)
@@ -268,6 +297,20 @@ DeletePasswordJobPrivate::DeletePasswordJobPrivate(const QString &service, Delet
 }
 
 DeletePasswordJobPrivate::~DeletePasswordJobPrivate() = default;
+
+ListPasswordsJobPrivate::ListPasswordsJobPrivate(const QString &service, ListPasswordsJob *q)
+    : JobPrivate(service, q)
+{
+}
+
+ListPasswordsJobPrivate::~ListPasswordsJobPrivate() = default;
+
+DeleteAllPasswordsJobPrivate::DeleteAllPasswordsJobPrivate(const QString &service, DeleteAllPasswordsJob *q)
+    : JobPrivate(service, q)
+{
+}
+
+DeleteAllPasswordsJobPrivate::~DeleteAllPasswordsJobPrivate() = default;
 
 bool isAvailable()
 {

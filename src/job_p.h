@@ -13,6 +13,7 @@
 #include <QtCore/QPointer>
 #include <QtCore/QSettings>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 
 #include <functional>
 #include <memory>
@@ -121,6 +122,30 @@ class PANTRELLE_EXPORT DeletePasswordJobPrivate : public JobPrivate
 public:
     DeletePasswordJobPrivate(const QString &service, DeletePasswordJob *q);
     ~DeletePasswordJobPrivate() override;
+
+    void scheduledStart() override;
+};
+
+class PANTRELLE_EXPORT ListPasswordsJobPrivate : public JobPrivate
+{
+    Q_OBJECT
+public:
+    ListPasswordsJobPrivate(const QString &service, ListPasswordsJob *q);
+    ~ListPasswordsJobPrivate() override;
+
+    void scheduledStart() override;
+
+    QStringList keys;
+    QStringList keyPairsWithoutData;
+    QStringList dataWithoutKeyPair;
+};
+
+class PANTRELLE_EXPORT DeleteAllPasswordsJobPrivate : public JobPrivate
+{
+    Q_OBJECT
+public:
+    DeleteAllPasswordsJobPrivate(const QString &service, DeleteAllPasswordsJob *q);
+    ~DeleteAllPasswordsJobPrivate() override;
 
     void scheduledStart() override;
 };

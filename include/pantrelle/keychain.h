@@ -10,6 +10,7 @@
 #include <QtCore/QByteArray>
 #include <QtCore/QObject>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 
 QT_BEGIN_NAMESPACE
 class QSettings;
@@ -29,6 +30,8 @@ class JobPrivate;
 class ReadPasswordJobPrivate;
 class WritePasswordJobPrivate;
 class DeletePasswordJobPrivate;
+class ListPasswordsJobPrivate;
+class DeleteAllPasswordsJobPrivate;
 class JobExecutor;
 
 // A one-shot request about one entry. A job may live in any thread that runs a Qt event loop, and
@@ -47,7 +50,10 @@ public:
     QString key() const;
     void setKey(const QString &key);
 
-    // Not owned; reads as null once the application destroys it.
+    // Not owned; reads as null once the application destroys it. The entry's values go under its
+    // key in whatever group the settings have open; the service is no part of that key, so two
+    // services that share settings (and group) share the values of equal keys, and the later
+    // write replaces the earlier one's secret. Give each service a file or group of its own.
     QSettings *settings() const;
     void setSettings(QSettings *settings);
 
@@ -112,6 +118,8 @@ private:
     friend class ReadPasswordJobPrivate;
     friend class WritePasswordJobPrivate;
     friend class DeletePasswordJobPrivate;
+    friend class ListPasswordsJobPrivate;
+    friend class DeleteAllPasswordsJobPrivate;
     friend class JobExecutor;
 };
 
@@ -152,6 +160,43 @@ class PANTRELLE_EXPORT DeletePasswordJob : public Job
 public:
     explicit DeletePasswordJob(const QString &service, QObject *parent = nullptr);
     ~DeletePasswordJob() override;
+};
+
+// Finds the keys of the service's entries in its settings (those of settings(), or else the
+// service's own); the job's key plays no part. An entry is complete when the key store holds its
+// key pair and the settings its data; keys() gives only those. A write that failed after making the
+// key pair, or a key store that lost its pairs, leaves half an entry, which the two other lists
+// report so that a DeletePasswordJob can remove it. Fails with AccessError when the key store
+// cannot be opened or listed or the settings cannot be read.
+class PANTRELLE_EXPORT ListPasswordsJob : public Job
+{
+    Q_OBJECT
+public:
+    explicit ListPasswordsJob(const QString &service, QObject *parent = nullptr);
+    ~ListPasswordsJob() override;
+
+    // The keys of the complete entries, spelt as they were written, sorted.
+    QStringList keys() const;
+    // Keys whose key pair exists but whose data these settings do not hold: a failed write, an
+    // entry kept in other settings, or one of a service whose name continues with "/".
+    QStringList keyPairsWithoutData() const;
+    // Settings keys (as the settings give them: repeated, leading and trailing slashes folded)
+    // whose data has no key pair of the service, so that no read can decrypt it. In settings that
+    // several services share, the other services' entries are among them.
+    QStringList dataWithoutKeyPair() const;
+};
+
+// Deletes every complete entry of the service (as ListPasswordsJob finds them) as DeletePasswordJob
+// does, with one save of the settings for all of them, and, in the service's own settings, data
+// without a key pair as well; key pairs without data are left alone, since they may belong to an
+// entry in other settings. It goes on past a key pair the key store fails to delete, puts that
+// entry's values back so that it stays readable and listed, and reports the failure.
+class PANTRELLE_EXPORT DeleteAllPasswordsJob : public Job
+{
+    Q_OBJECT
+public:
+    explicit DeleteAllPasswordsJob(const QString &service, QObject *parent = nullptr);
+    ~DeleteAllPasswordsJob() override;
 };
 
 PANTRELLE_EXPORT bool isAvailable();

@@ -9,6 +9,7 @@
 #include "android/jni/javaxcrypto_p.h"
 #include "android/keyalias_p.h"
 #include "android/keystoreresult_p.h"
+#include "android/serviceentries_p.h"
 #include "job_p.h"
 #include "settings/plaintextstore_p.h"
 
@@ -79,13 +80,30 @@ QByteArray encrypt(const javax::crypto::Cipher &cipher, int blockSize, const QSt
 }
 
 // The key store part of a write: the key pair, created when missing, and the ciphertext of data.
-KeyStoreResult encryptForEntry(const QString &alias, const QByteArray &data, bool envelopeForSmallData)
+// keyHoldsData tells whether the settings already hold data under the key.
+KeyStoreResult encryptForEntry(const QString &service, const QString &key, bool keyHoldsData, const QByteArray &data,
+                               bool envelopeForSmallData)
 {
     const java::security::KeyStore keyStore = openAndroidKeyStore();
     if (!keyStore.isValid())
         return KeyStoreResult::failure(AccessError, WritePasswordJobPrivate::tr("Could not open keystore"));
 
+    const QString alias = keyAlias(service, key);
     if (!keyStore.containsAlias(alias)) {
+        // Data under this key's settings key without this key's pair is either an entry whose pair
+        // was lost, which this write repairs, or that of another key the settings fold alike, whose
+        // secret it would destroy.
+        if (keyHoldsData) {
+            QStringList keyPairKeys;
+            if (!serviceKeyPairs(keyStore, service, &keyPairKeys))
+                return KeyStoreResult::failure(AccessError,
+                                               WritePasswordJobPrivate::tr("Could not list the keystore's entries"));
+            if (settingsKeyTakenByAnotherKey(keyPairKeys, key))
+                return KeyStoreResult::failure(
+                    OperationFailed,
+                    WritePasswordJobPrivate::tr("Key not supported: the settings keep another key of the service in "
+                                                "its place, as they fold repeated, leading and trailing slashes"));
+        }
         switch (generateKeyPair(alias)) {
         case KeyPairGeneration::Generated:
             break;
@@ -127,10 +145,23 @@ void WritePasswordJobPrivate::scheduledStart()
         return;
     }
 
-    // The settings are touched only after encryption has succeeded, on the job's thread.
+    // Reading the settings changes nothing; they are written only after encryption has succeeded.
+    // Both happen here, on the job's thread.
+    bool keyHoldsData = false;
+    {
+        PlainTextStore store(q->service(), q->settings());
+        if (!store.keepsKey(q->key())) {
+            q->emitFinishedWithError(OperationFailed, tr("Key not supported: the settings read a first part spelt "
+                                                         "\"general\" in any other case back as \"General\""));
+            return;
+        }
+        keyHoldsData = store.contains(q->key());
+    }
+
     runKeyStoreWork<KeyStoreResult>(
-        [alias = keyAlias(q->service(), q->key()), data = data, envelopeForSmallData = envelopeForSmallData] {
-            return encryptForEntry(alias, data, envelopeForSmallData);
+        [service = q->service(), key = q->key(), data = data, keyHoldsData,
+         envelopeForSmallData = envelopeForSmallData] {
+            return encryptForEntry(service, key, keyHoldsData, data, envelopeForSmallData);
         },
         [this](const KeyStoreResult &encryption) {
             if (encryption.error != NoError) {

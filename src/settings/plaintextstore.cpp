@@ -5,6 +5,7 @@
 #include "settings/plaintextstore_p.h"
 
 #include "settings/settingsfileguard_p.h"
+#include "settings/settingskey_p.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
@@ -20,6 +21,7 @@ const char storeFormatError[] = QT_TRANSLATE_NOOP("Pantrelle::PlainTextStore", "
 const char deleteAccessError[] = QT_TRANSLATE_NOOP("Pantrelle::PlainTextStore", "Could not delete data from settings: access error");
 const char deleteFormatError[] = QT_TRANSLATE_NOOP("Pantrelle::PlainTextStore", "Could not delete data from settings: format error");
 const char readAccessError[] = QT_TRANSLATE_NOOP("Pantrelle::PlainTextStore", "Could not read data from settings: access error");
+const char readFormatError[] = QT_TRANSLATE_NOOP("Pantrelle::PlainTextStore", "Could not read data from settings: format error");
 const char entryNotFound[] = QT_TRANSLATE_NOOP("Pantrelle::PlainTextStore", "Entry not found");
 
 QString typeKey(const QString &key)
@@ -27,9 +29,11 @@ QString typeKey(const QString &key)
     return key + QLatin1String("/type");
 }
 
+const QLatin1String dataSuffix("/data");
+
 QString dataKey(const QString &key)
 {
-    return key + QLatin1String("/data");
+    return key + dataSuffix;
 }
 
 } // namespace
@@ -82,9 +86,46 @@ void PlainTextStore::write(const QString &key, const QByteArray &data, JobPrivat
     save({{typeKey(key), JobPrivate::modeToString(mode)}, {dataKey(key), data}}, storeAccessError, storeFormatError);
 }
 
+bool PlainTextStore::keepsKey(const QString &key) const
+{
+    return settingsKeepKey(*activeSettings, dataKey(key));
+}
+
 void PlainTextStore::remove(const QString &key)
 {
-    save({{typeKey(key), QVariant()}, {dataKey(key), QVariant()}}, deleteAccessError, deleteFormatError);
+    removeEntries(QStringList{key});
+}
+
+QStringList PlainTextStore::entryKeys()
+{
+    QStringList keys;
+    if (!checkReadable())
+        return keys;
+    // Settings that failed may not hold every entry, and an incomplete list must not pass for the whole.
+    if (activeSettings->status() != QSettings::NoError) {
+        reportStatus(readAccessError, readFormatError);
+        return keys;
+    }
+    const QStringList settingsKeys = activeSettings->allKeys();
+    for (const QString &settingsKey : settingsKeys) {
+        // The entry of the empty key keeps its data as "data", since the settings drop the slash.
+        if (settingsKey == QLatin1String("data"))
+            keys.append(QString());
+        else if (settingsKey.endsWith(dataSuffix))
+            keys.append(settingsKey.left(settingsKey.size() - dataSuffix.size()));
+    }
+    setError(NoError, QString());
+    return keys;
+}
+
+// One save for all keys: each save writes the whole settings file anew.
+void PlainTextStore::removeEntries(const QStringList &keys)
+{
+    QList<QPair<QString, QVariant>> removals;
+    removals.reserve(2 * keys.size());
+    for (const QString &key : keys)
+        removals << qMakePair(typeKey(key), QVariant()) << qMakePair(dataKey(key), QVariant());
+    save(removals, deleteAccessError, deleteFormatError);
 }
 
 PlainTextStore::StoredValues PlainTextStore::storedValues(const QString &key) const
@@ -94,7 +135,16 @@ PlainTextStore::StoredValues PlainTextStore::storedValues(const QString &key) co
 
 void PlainTextStore::restore(const QString &key, const StoredValues &values)
 {
-    save({{typeKey(key), values.type}, {dataKey(key), values.data}}, storeAccessError, storeFormatError);
+    restoreEntries({qMakePair(key, values)});
+}
+
+void PlainTextStore::restoreEntries(const QList<QPair<QString, StoredValues>> &entries)
+{
+    QList<QPair<QString, QVariant>> values;
+    values.reserve(2 * entries.size());
+    for (const auto &entry : entries)
+        values << qMakePair(typeKey(entry.first), entry.second.type) << qMakePair(dataKey(entry.first), entry.second.data);
+    save(values, storeAccessError, storeFormatError);
 }
 
 // Settings that have already failed are left untouched, but their failure is reported: staying

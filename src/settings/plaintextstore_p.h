@@ -15,6 +15,7 @@
 #include <QtCore/QPair>
 #include <QtCore/QSettings>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 #include <QtCore/QVariant>
 
 #include <memory>
@@ -42,8 +43,18 @@ public:
     QByteArray readData(const QString &key);
     JobPrivate::Mode readMode(const QString &key);
 
+    // False when the settings would keep key's entry where no later reader finds it; such a key
+    // is refused before anything is stored.
+    bool keepsKey(const QString &key) const;
+
     void write(const QString &key, const QByteArray &data, JobPrivate::Mode mode);
     void remove(const QString &key);
+
+    // The keys that hold an entry's data, as the settings give them back (folded, relative to the
+    // open group), read once; reports settings that could not be read.
+    QStringList entryKeys();
+    // Removes the entries of keys and saves the settings once.
+    void removeEntries(const QStringList &keys);
 
     // An entry's values as they are stored, null where one is missing, to put back unchanged.
     struct StoredValues
@@ -54,6 +65,8 @@ public:
     StoredValues storedValues(const QString &key) const;
     // Puts back what storedValues() returned; reports as write() does.
     void restore(const QString &key, const StoredValues &values);
+    // The same for several entries, with one save of the settings.
+    void restoreEntries(const QList<QPair<QString, StoredValues>> &entries);
 
     void setError(Error error, const QString &errorString);
     Error error() const;

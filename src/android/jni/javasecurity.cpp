@@ -55,6 +55,11 @@ bool KeyStore::deleteEntry(const QString &alias) const
     return voidCallResult();
 }
 
+java::util::Enumeration KeyStore::aliases() const
+{
+    return objectCallResult<java::util::Enumeration>(callObjectMethod("aliases", "()Ljava/util/Enumeration;"));
+}
+
 KeyStore::Entry KeyStore::getEntry(const QString &alias, const ProtectionParameter &protection) const
 {
     return objectCallResult<Entry>(callObjectMethod(

@@ -7,6 +7,7 @@
 
 #include "android/jni/javalang_p.h"
 #include "android/jni/javamath_p.h"
+#include "android/jni/javautil_p.h"
 
 #include <QString>
 
@@ -114,6 +115,7 @@ public:
     bool load(const LoadStoreParameter &parameter) const;
     bool containsAlias(const QString &alias) const;
     bool deleteEntry(const QString &alias) const;
+    java::util::Enumeration aliases() const;
     Entry getEntry(const QString &alias, const ProtectionParameter &protection) const;
 };
 

@@ -8,6 +8,18 @@ namespace Pantrelle {
 namespace java {
 namespace util {
 
+bool Enumeration::hasMoreElements(bool *ok) const
+{
+    const jboolean more = callMethod<jboolean>("hasMoreElements", "()Z");
+    *ok = java::lang::Object::handleExceptions();
+    return *ok && more;
+}
+
+java::lang::Object Enumeration::nextElement() const
+{
+    return objectCallResult<java::lang::Object>(callObjectMethod("nextElement", "()Ljava/lang/Object;"));
+}
+
 Calendar Calendar::getInstance()
 {
     return objectCallResult<Calendar>(QAndroidJniObject::callStaticObjectMethod(

@@ -18,6 +18,18 @@ public:
     Date(jobject object) : Object(object) {}
 };
 
+class PANTRELLE_EXPORT Enumeration : public java::lang::Object
+{
+public:
+    Enumeration(const QAndroidJniObject &object) : Object(object) {}
+    Enumeration(jobject object) : Object(object) {}
+
+    // *ok is false when the Java call threw, and the answer is then false.
+    bool hasMoreElements(bool *ok) const;
+    // Invalid when the Java call threw.
+    java::lang::Object nextElement() const;
+};
+
 class PANTRELLE_EXPORT Calendar : public java::lang::Object
 {
 public:

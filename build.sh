@@ -19,8 +19,10 @@ packages=(
     qtbase5-dev
     openjdk-17-jdk-headless
     libbcpkix-java
+    junit4
     clang libclang-rt-14-dev
     libbenchmark-dev
+    doxygen qt6-documentation-tools python3
     reuse
 )
 

@@ -299,7 +299,7 @@ void TestPantrelleCommand::settingsFailure()
 
 void TestPantrelleCommand::keyStoreFailure()
 {
-    // A file where the key store's directory should be makes storing a new key pair fail.
+    // A file where the key store's directory should be is a key store that cannot be opened.
     QFile blocker(m_keyStore);
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();
@@ -307,8 +307,8 @@ void TestPantrelleCommand::keyStoreFailure()
     const QByteArray secret("never-in-a-stack-trace-91c2");
     const Result result = run({QStringLiteral("write"), service, key}, secret);
     QVERIFY(result.exitedNormally);
-    QCOMPARE(result.status, 7);
-    QVERIFY2(result.errors.contains("pantrelle: Could not generate new private key\n"), result.errors.constData());
+    QCOMPARE(result.status, 4);
+    QVERIFY2(result.errors.contains("pantrelle: Could not open keystore\n"), result.errors.constData());
     // The Java exception is described on standard error too; the secret is in neither.
     QVERIFY(!result.errors.contains(secret));
     QVERIFY(!QFile::exists(configFile(service + QStringLiteral(".conf"))));

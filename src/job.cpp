@@ -167,6 +167,11 @@ QByteArray ReadPasswordJob::binaryData() const
     return d->data;
 }
 
+bool ReadPasswordJob::isBinary() const
+{
+    return d->mode == JobPrivate::Binary;
+}
+
 WritePasswordJob::WritePasswordJob(const QString &service, QObject *parent)
     : Job(new WritePasswordJobPrivate(service, this), parent)
 {

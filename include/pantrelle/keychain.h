@@ -385,6 +385,9 @@ public:
      * the text.
      */
     QByteArray binaryData() const;
+    // After a successful read: true when the entry was written with setBinaryData(), false when
+    // with setTextData(). False before a read.
+    bool isBinary() const;
 };
 
 /**

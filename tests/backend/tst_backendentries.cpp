@@ -98,6 +98,7 @@ void TestBackendEntries::roundTrip()
     QVERIFY(read.errorString.isNull());
     QCOMPARE(read.data, data);
     QVERIFY(!read.data.isNull());
+    QCOMPARE(read.binary, !asText);
     QCOMPARE(fixture.settings()->value("entry/type").toString(), asText ? QStringLiteral("Text") : QStringLiteral("Binary"));
     if (asText)
         QCOMPARE(read.text, QString::fromUtf8(data));

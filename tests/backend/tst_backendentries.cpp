@@ -7,6 +7,7 @@
 
 #include <javacalls.h>
 #include <jobrunner.h>
+#include <keystoremodes.h>
 
 #include "android/keyalias_p.h"
 
@@ -28,6 +29,7 @@ class TestBackendEntries : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase_data() { addKeyStoreModes(); }
     void initTestCase();
     void init() { fixture.init(); }
     void cleanup() { fixture.cleanup(); }

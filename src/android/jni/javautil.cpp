@@ -8,16 +8,15 @@ namespace Pantrelle {
 namespace java {
 namespace util {
 
-bool Enumeration::hasMoreElements(bool *ok) const
+java::lang::Object ArrayList::toArray() const
 {
-    const jboolean more = callMethod<jboolean>("hasMoreElements", "()Z");
-    *ok = java::lang::Object::handleExceptions();
-    return *ok && more;
+    return objectCallResult<java::lang::Object>(callObjectMethod("toArray", "()[Ljava/lang/Object;"));
 }
 
-java::lang::Object Enumeration::nextElement() const
+ArrayList Collections::list(const Enumeration &elements)
 {
-    return objectCallResult<java::lang::Object>(callObjectMethod("nextElement", "()Ljava/lang/Object;"));
+    return objectCallResult<ArrayList>(QAndroidJniObject::callStaticObjectMethod(
+            "java/util/Collections", "list", "(Ljava/util/Enumeration;)Ljava/util/ArrayList;", elements.object()));
 }
 
 Calendar Calendar::getInstance()

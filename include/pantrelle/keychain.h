@@ -385,8 +385,14 @@ public:
      * the text.
      */
     QByteArray binaryData() const;
-    // After a successful read: true when the entry was written with setBinaryData(), false when
-    // with setTextData(). False before a read.
+
+    /**
+     * @brief Whether the entry read was written as bytes.
+     *
+     * After a successful read: true when the entry was written with
+     * WritePasswordJob::setBinaryData(), false when with WritePasswordJob::setTextData().
+     * False before a read.
+     */
     bool isBinary() const;
 };
 

@@ -387,11 +387,11 @@ public:
     QByteArray binaryData() const;
 
     /**
-     * @brief Whether the entry read was written as bytes.
+     * @brief Whether the entry read was written as binary data; false before a successful read.
      *
-     * After a successful read: true when the entry was written with
-     * WritePasswordJob::setBinaryData(), false when with WritePasswordJob::setTextData().
-     * False before a read.
+     * True for an entry written with WritePasswordJob::setBinaryData(), false for one written
+     * with WritePasswordJob::setTextData(): binary data shown as text would look like a secret
+     * and not be one.
      */
     bool isBinary() const;
 };

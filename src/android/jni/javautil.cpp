@@ -6,19 +6,19 @@ namespace util {
 
 Calendar Calendar::getInstance()
 {
-    return objectCallResult<Calendar>(QAndroidJniObject::callStaticObjectMethod(
+    return objectCallResult<Calendar>(jni::callStaticObjectMethod(
             "java/util/Calendar", "getInstance", "()Ljava/util/Calendar;"));
 }
 
 bool Calendar::add(int field, int amount) const
 {
-    callMethod<void>("add", "(II)V", jint(field), jint(amount));
+    jni::callMethod<void>(*this, "add", "(II)V", jint(field), jint(amount));
     return voidCallResult();
 }
 
 Date Calendar::getTime() const
 {
-    return objectCallResult<Date>(callObjectMethod("getTime", "()Ljava/util/Date;"));
+    return objectCallResult<Date>(jni::callObjectMethod(*this, "getTime", "()Ljava/util/Date;"));
 }
 
 } // namespace util

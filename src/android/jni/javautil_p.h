@@ -10,14 +10,14 @@ namespace util {
 class PANTRELLE_EXPORT Date : public java::lang::Object
 {
 public:
-    Date(const QAndroidJniObject &object) : Object(object) {}
+    Date(const JniObject &object) : Object(object) {}
     Date(jobject object) : Object(object) {}
 };
 
 class PANTRELLE_EXPORT Calendar : public java::lang::Object
 {
 public:
-    Calendar(const QAndroidJniObject &object) : Object(object) {}
+    Calendar(const JniObject &object) : Object(object) {}
     Calendar(jobject object) : Object(object) {}
 
     static Calendar getInstance();

@@ -21,28 +21,87 @@ namespace jni {
 
 namespace detail {
 
+// Raises the exception unless one is pending already, which is then the one the test sees.
+inline void raise(JNIEnv *env, const char *exceptionClass, const char *message)
+{
+    if (env->ExceptionCheck())
+        return;
+    const jclass clazz = env->FindClass(exceptionClass);
+    if (!clazz)
+        return; // NoClassDefFoundError is pending instead, which serves as well.
+    env->ThrowNew(clazz, message);
+    env->DeleteLocalRef(clazz);
+}
+
 // The IDs of the members called. Each answers null with an exception pending when there is none:
 // a null object raises NullPointerException, and a lookup that Qt answered with null (clearing
 // the exception it met) raises NoSuchMethodError or NoClassDefFoundError again for the test.
-jmethodID methodOf(JNIEnv *env, const JniObject &object, const char *methodName, const char *signature);
-jclass classNamed(JNIEnv *env, const char *className);
-jmethodID staticMethodOf(JNIEnv *env, jclass clazz, const char *methodName, const char *signature);
-jmethodID constructorOf(JNIEnv *env, jclass clazz, const char *signature);
+inline jmethodID orRaised(JNIEnv *env, jmethodID method, const char *methodName)
+{
+    if (!method)
+        raise(env, "java/lang/NoSuchMethodError", methodName);
+    return method;
+}
+
+inline jmethodID methodOf(JNIEnv *env, const JniObject &object, const char *methodName, const char *signature)
+{
+    const jclass clazz = object.objectClass();
+    if (!clazz) {
+        raise(env, "java/lang/NullPointerException", methodName);
+        return nullptr;
+    }
+    JniEnvironment lookup;
+    return orRaised(env, lookup.findMethod(clazz, methodName, signature), methodName);
+}
+
+inline jclass classNamed(JNIEnv *env, const char *className)
+{
+    JniEnvironment lookup;
+    const jclass clazz = lookup.findClass(className);
+    if (!clazz)
+        raise(env, "java/lang/NoClassDefFoundError", className);
+    return clazz;
+}
+
+inline jmethodID staticMethodOf(JNIEnv *env, jclass clazz, const char *methodName, const char *signature)
+{
+    JniEnvironment lookup;
+    return orRaised(env, lookup.findStaticMethod(clazz, methodName, signature), methodName);
+}
+
+inline jmethodID constructorOf(JNIEnv *env, jclass clazz, const char *signature)
+{
+    JniEnvironment lookup;
+    return orRaised(env, lookup.findMethod(clazz, "<init>", signature), "<init>");
+}
+
 // The object a call returned; invalid while the call's exception is pending, when no reference
 // may be made.
-JniObject adoptCallResult(JNIEnv *env, jobject localRef);
+inline JniObject adoptCallResult(JNIEnv *env, jobject localRef)
+{
+    if (env->ExceptionCheck()) {
+        if (localRef)
+            env->DeleteLocalRef(localRef);
+        return JniObject();
+    }
+    return JniObject::fromLocalRef(localRef);
+}
 
-// The signatures that the Qt call would form from the result type.
+// The signature that the Qt call forms from the result type of a call without arguments.
 template <typename T> constexpr const char *methodSignatureOf()
 {
     if constexpr (std::is_void_v<T>)
         return "()V";
-    else if constexpr (std::is_same_v<T, jint>)
-        return "()I";
     else if constexpr (std::is_same_v<T, jboolean>)
         return "()Z";
+    else if constexpr (std::is_same_v<T, jint>)
+        return "()I";
+    else if constexpr (std::is_same_v<T, jlong>)
+        return "()J";
+    else if constexpr (std::is_same_v<T, jstring>)
+        return "()Ljava/lang/String;";
     else {
-        static_assert(std::is_same_v<T, jbyteArray>, "a result type the bridge does not call for");
+        static_assert(std::is_same_v<T, jbyteArray>, "a result type without a signature here");
         return "()[B";
     }
 }
@@ -71,9 +130,11 @@ T callMethod(const JniObject &object, const char *methodName, const char *signat
         env->CallVoidMethod(object.object(), method, args...);
     } else if constexpr (std::is_same_v<T, jboolean>) {
         return env->CallBooleanMethod(object.object(), method, args...);
-    } else {
-        static_assert(std::is_same_v<T, jint>, "a result type the bridge does not call for");
+    } else if constexpr (std::is_same_v<T, jint>) {
         return env->CallIntMethod(object.object(), method, args...);
+    } else {
+        static_assert(std::is_same_v<T, jlong>, "a result type without a call here");
+        return env->CallLongMethod(object.object(), method, args...);
     }
 }
 

@@ -90,6 +90,7 @@ public:
     explicit ReadPasswordJob(const QString &service, QObject *parent = nullptr);
     ~ReadPasswordJob() override;
 
+    // The data as UTF-8 text, up to the first zero byte under either Qt major; null for null data.
     QString textData() const;
     QByteArray binaryData() const;
 };

@@ -7,7 +7,11 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
 #include <QtCore/QSettings>
+#if QT_VERSION_MAJOR == 5
 #include <QtCore/QTextCodec>
+#else
+#include <QtCore/QStringDecoder>
+#endif
 
 #include <cstdio>
 #include <memory>
@@ -35,9 +39,16 @@ bool decodeText(const QByteArray &bytes, QString *text)
 {
     if (bytes.contains('\0'))
         return false;
+    // Both skip a leading byte order mark; both count a truncated last sequence as an error.
+#if QT_VERSION_MAJOR == 5
     QTextCodec::ConverterState state;
     *text = QTextCodec::codecForName("UTF-8")->toUnicode(bytes.constData(), bytes.size(), &state);
     return state.invalidChars == 0 && state.remainingChars == 0;
+#else
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    *text = decoder(bytes);
+    return !decoder.hasError();
+#endif
 }
 
 bool writeToStandardOutput(const QByteArray &bytes)

@@ -113,9 +113,9 @@ void TestExports::symbol_data()
         "byteArrayCallResult",
         "callWithJavaByteArray",
         "objectCallResult",
-        "Pantrelle::java::lang::Object::Object(QAndroidJniObject const&)",
+        "Pantrelle::java::lang::Object::Object(" PANTRELLE_JNI_OBJECT " const&)",
         "Pantrelle::java::security::Key::Key(_jobject*)",
-        "Pantrelle::java::security::KeyStore::KeyStore(QAndroidJniObject const&)",
+        "Pantrelle::java::security::KeyStore::KeyStore(" PANTRELLE_JNI_OBJECT " const&)",
     };
     for (const char *name : internalNames)
         QTest::newRow(name) << QString::fromLatin1(name) << false;

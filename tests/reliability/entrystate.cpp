@@ -46,7 +46,7 @@ QList<EntryState> statesAfterInterruptedWrite(const EntryState &before, const QB
     // generates the new pair and is killed before it stores its payload leaves the old payload
     // under the new pair.
     if (before.kind == EntryState::KeyPairMissing)
-        states.append({EntryState::Undecryptable, {}});
+        states.append(EntryState{EntryState::Undecryptable, {}});
     return states;
 }
 
@@ -55,6 +55,6 @@ QList<EntryState> statesAfterInterruptedDelete(const EntryState &before)
     QList<EntryState> states{before, EntryState::absent()};
     // The key pair goes first; a kill before the settings change leaves the payload alone.
     if (before.hasPayload())
-        states.append({EntryState::KeyPairMissing, {}});
+        states.append(EntryState{EntryState::KeyPairMissing, {}});
     return states;
 }

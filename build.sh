@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Builds Pantrelle into build/ and, with "test", runs the whole suite.
+# Builds Pantrelle for Qt 5 into build/ and, with "test", runs the whole suite for both Qt majors.
 #   ./build.sh          install what is missing, configure and build
 #   ./build.sh test     the same, then run every test through CTest, then build and run them all
-#                       again under AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/)
+#                       again under AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/);
+#                       then all of it once more for Qt 6 (build-qt6/ and build-qt6-asan/)
 #   ./build.sh soak     the same as build, then the soak test's long run (100,000 jobs)
 #   ./build.sh fuzz     a libFuzzer build (build-fuzz/) whose target runs for 60 seconds
 #   ./build.sh demo     the same, then write, read and delete a secret with the pantrelle command
@@ -12,6 +13,7 @@ cd "$(dirname "$0")"
 packages=(
     cmake g++ make pkg-config
     qtbase5-dev
+    qt6-base-dev qt6-base-dev-tools
     openjdk-17-jdk-headless
     libbcpkix-java
     clang libclang-rt-14-dev
@@ -43,13 +45,21 @@ install_missing_packages() {
 
 jobs=$(nproc 2>/dev/null || echo 2)
 
+# The Qt 5 build is build/, the Qt 6 build build-qt6/.
+build_directory() {
+    if [ "$1" = 5 ]; then echo build; else echo "build-qt$1"; fi
+}
+
 configure_and_build() {
-    cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-    cmake --build build --parallel "$jobs"
+    local major=${1:-5}
+    local directory
+    directory=$(build_directory "$major")
+    cmake -S . -B "$directory" -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DPANTRELLE_QT_MAJOR_VERSION=$major"
+    cmake --build "$directory" --parallel "$jobs"
 }
 
 run_tests() {
-    ctest --test-dir build --output-on-failure --parallel "$jobs" --timeout 600
+    ctest --test-dir "$(build_directory "$1")" --output-on-failure --parallel "$jobs" --timeout 600
 }
 
 sanitizer_flags="-fsanitize=address,undefined -fno-omit-frame-pointer"
@@ -64,14 +74,25 @@ configure_and_build_with_clang() {
 }
 
 run_tests_with_sanitizers() {
-    configure_and_build_with_clang build-asan "$sanitizer_flags"
+    local directory
+    directory="$(build_directory "$1")-asan"
+    configure_and_build_with_clang "$directory" "$sanitizer_flags" "-DPANTRELLE_QT_MAJOR_VERSION=$1"
     # Every test process starts the JVM (the library reads Java constants when it is loaded, and
     # the command's test runs the command): the VM handles SIGSEGV itself, and LeakSanitizer
     # cannot scan a process with a running VM (its tracer faults on the VM's guard pages), so
     # no test process runs with leak checking.
     ASAN_OPTIONS=handle_segv=0:allow_user_segv_handler=1:detect_leaks=0 \
     UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-        ctest --test-dir build-asan --output-on-failure --parallel "$jobs" --timeout 1800
+        ctest --test-dir "$directory" --output-on-failure --parallel "$jobs" --timeout 1800
+}
+
+# Each Qt major's build and its sanitizer build; the Qt 5 build is already there.
+run_all_tests() {
+    run_tests 5
+    run_tests_with_sanitizers 5
+    configure_and_build 6
+    run_tests 6
+    run_tests_with_sanitizers 6
 }
 
 run_soak() {
@@ -94,7 +115,7 @@ configure_and_build
 
 case "${1:-build}" in
     build) ;;
-    test) run_tests; run_tests_with_sanitizers ;;
+    test) run_all_tests ;;
     soak) run_soak ;;
     fuzz) run_fuzzer ;;
     demo) tools/demo.sh build/tools/pantrelle ;;

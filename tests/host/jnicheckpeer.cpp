@@ -2,19 +2,9 @@
 // its argument names and then returns 0, leaving the exit status to the host platform. With
 // "failed-call" it makes one call that throws, so that its error output shows whether the Qt
 // major's JNI object described the exception.
-#include <pantrellehost/hostplatform.h>
+#include "hostjniapi.h"
 
-#if QT_VERSION_MAJOR == 5
-#include <QAndroidJniEnvironment>
-#include <QAndroidJniObject>
-using JniObject = QAndroidJniObject;
-using JniEnvironment = QAndroidJniEnvironment;
-#else
-#include <QJniEnvironment>
-#include <QJniObject>
-using JniObject = QJniObject;
-using JniEnvironment = QJniEnvironment;
-#endif
+#include <pantrellehost/hostplatform.h>
 
 #include <cstring>
 

@@ -1,3 +1,5 @@
+#include "hostjniapi.h"
+
 #include <pantrellehost/hostplatform.h>
 
 #include <QProcess>
@@ -8,18 +10,6 @@
 #include <functional>
 #include <limits>
 #include <thread>
-
-#if QT_VERSION_MAJOR == 5
-#include <QAndroidJniEnvironment>
-#include <QAndroidJniObject>
-using JniObject = QAndroidJniObject;
-using JniEnvironment = QAndroidJniEnvironment;
-#else
-#include <QJniEnvironment>
-#include <QJniObject>
-using JniObject = QJniObject;
-using JniEnvironment = QJniEnvironment;
-#endif
 
 using PantrelleHost::Repeat;
 

@@ -1,4 +1,9 @@
 #!/usr/bin/env bash
+
+# SPDX-FileCopyrightText: 2026 Pantrelle developers
+#
+# SPDX-License-Identifier: BSD-3-Clause
+
 # Builds Pantrelle for Qt 5 into build/ and, with "test", runs the whole suite for both Qt majors.
 #   ./build.sh          install what is missing, configure and build
 #   ./build.sh test     the same, then run every test through CTest, then build and run them all
@@ -18,6 +23,7 @@ packages=(
     libbcpkix-java
     clang libclang-rt-14-dev
     libbenchmark-dev
+    reuse
 )
 
 install_missing_packages() {
@@ -52,9 +58,10 @@ build_directory() {
 
 configure_and_build() {
     local major=${1:-5}
+    shift || true
     local directory
     directory=$(build_directory "$major")
-    cmake -S . -B "$directory" -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DPANTRELLE_QT_MAJOR_VERSION=$major"
+    cmake -S . -B "$directory" -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DPANTRELLE_QT_MAJOR_VERSION=$major" "$@"
     cmake --build "$directory" --parallel "$jobs"
 }
 
@@ -74,9 +81,11 @@ configure_and_build_with_clang() {
 }
 
 run_tests_with_sanitizers() {
+    local major=$1
+    shift
     local directory
-    directory="$(build_directory "$1")-asan"
-    configure_and_build_with_clang "$directory" "$sanitizer_flags" "-DPANTRELLE_QT_MAJOR_VERSION=$1"
+    directory="$(build_directory "$major")-asan"
+    configure_and_build_with_clang "$directory" "$sanitizer_flags" "-DPANTRELLE_QT_MAJOR_VERSION=$major" "$@"
     # Every test process starts the JVM (the library reads Java constants when it is loaded, and
     # the command's test runs the command): the VM handles SIGSEGV itself, and LeakSanitizer
     # cannot scan a process with a running VM (its tracer faults on the VM's guard pages), so
@@ -86,13 +95,15 @@ run_tests_with_sanitizers() {
         ctest --test-dir "$directory" --output-on-failure --parallel "$jobs" --timeout 1800
 }
 
-# Each Qt major's build and its sanitizer build; the Qt 5 build is already there.
+# Each Qt major's build and its sanitizer build; the Qt 5 build is already there. Each Qt 6 build
+# is checked against the Qt 5 build of its kind: both install into one prefix, and each reads
+# the entries that the other writes.
 run_all_tests() {
     run_tests 5
     run_tests_with_sanitizers 5
-    configure_and_build 6
+    configure_and_build 6 "-DPANTRELLE_OTHER_MAJOR_BUILD_DIR=$PWD/build"
     run_tests 6
-    run_tests_with_sanitizers 6
+    run_tests_with_sanitizers 6 "-DPANTRELLE_OTHER_MAJOR_BUILD_DIR=$PWD/build-asan"
 }
 
 run_soak() {

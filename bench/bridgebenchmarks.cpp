@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 Pantrelle developers
+//
+// SPDX-License-Identifier: BSD-3-Clause
+
 #include "benchmarkenvironment.h"
 #include "benchmarks.h"
 #include "comparison.h"
@@ -51,12 +55,14 @@ struct RawCalendar
     jmethodID add;
 };
 
-// A call that returns an object, which the wrapper holds by a global reference, and one that
-// returns nothing.
+// A call that returns an object and one that returns nothing. Every JNI object wrapper must hold
+// an object that outlives the call by a global reference, so the floor of the first makes and
+// drops one too.
 void registerBridgeCalls()
 {
     registerComparison(
-        {"bridge call, Calendar::getInstance", "the same call through raw JNI with cached IDs", 1.3},
+        {"bridge call, Calendar::getInstance",
+         "the same call through raw JNI with cached IDs + NewGlobalRef and DeleteGlobalRef", 1.3},
         [](benchmark::State &state) {
             timeEachCall(state, "Calendar::getInstance failed",
                          [] { return java::util::Calendar::getInstance().isValid(); });
@@ -68,7 +74,11 @@ void registerBridgeCalls()
                 jobject calendar = env->CallStaticObjectMethod(raw.calendarClass, raw.getInstance);
                 if (!RawJni::clearException(env) || !calendar)
                     return false;
+                jobject held = env->NewGlobalRef(calendar);
                 env->DeleteLocalRef(calendar);
+                if (!held)
+                    return false;
+                env->DeleteGlobalRef(held);
                 return true;
             });
         },

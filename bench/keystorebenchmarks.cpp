@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 Pantrelle developers
+//
+// SPDX-License-Identifier: BSD-3-Clause
+
 #include "benchmarkenvironment.h"
 #include "benchmarks.h"
 #include "comparison.h"

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 Pantrelle developers
+//
+// SPDX-License-Identifier: BSD-3-Clause
+
 #include "benchmarkenvironment.h"
 #include "benchmarks.h"
 #include "comparison.h"
@@ -112,8 +116,9 @@ int main(int argc, char **argv)
 
     ResultTable table;
     for (const Comparison &comparison : comparisons()) {
-        table.addComparison(comparison, collector.medianSeconds(comparison.row),
-                            collector.medianSeconds(floorBenchmarkName(comparison.row)));
+        const std::string floor = floorBenchmarkName(comparison.row);
+        table.addComparison(comparison, collector.medianSeconds(comparison.row), collector.medianSeconds(floor),
+                            collector.repetitionSeconds(comparison.row), collector.repetitionSeconds(floor));
     }
     table.setMemoryGrowth(measureMemoryGrowth(options.memoryJobCount, memoryCheckJob));
 

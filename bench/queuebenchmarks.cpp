@@ -1,7 +1,10 @@
+// SPDX-FileCopyrightText: 2026 Pantrelle developers
+//
+// SPDX-License-Identifier: BSD-3-Clause
+
 #include "benchmarks.h"
 #include "comparison.h"
 #include "instantjob.h"
-#include "jobrunner.h"
 
 #include <QtCore/QEventLoop>
 #include <QtCore/QObject>
@@ -12,56 +15,85 @@ namespace {
 
 constexpr int queuedCount = 10000;
 
-// The receiver of the bare queued calls; its slot only counts, to tell when the last arrived.
-class QueuedCallReceiver : public QObject
+using Clock = std::chrono::steady_clock;
+
+// Quits the loop when the last of the objects it counts is destroyed.
+class DestructionCounter
 {
-    Q_OBJECT
 public:
-    explicit QueuedCallReceiver(QEventLoop *loop, int expected)
-        : loop(loop), remaining(expected)
+    DestructionCounter(QEventLoop *loop, int expected) : loop(loop), remaining(expected) {}
+
+    void watch(QObject *object)
     {
+        QObject::connect(object, &QObject::destroyed, loop, [this] {
+            if (--remaining > 0)
+                return;
+            lastDestroyed = Clock::now();
+            loop->quit();
+        });
     }
 
-public Q_SLOTS:
-    void call()
-    {
-        if (--remaining == 0)
-            loop->quit();
-    }
+    bool allDestroyed() const { return remaining == 0; }
+    Clock::time_point lastDestroyed;
 
 private:
     QEventLoop *const loop;
     int remaining;
 };
 
+// What the queue of jobs cannot do without: one queued call by name that starts the object, as
+// Job::start() invokes doStart(), and one deferred delete when it is over, as a job that deletes
+// itself after finished().
+class QueuedObject : public QObject
+{
+    Q_OBJECT
+public Q_SLOTS:
+    void start() { deleteLater(); }
+};
+
+// From the first start() to the last job's destruction, so that the deferred deletes count, as
+// they do in the floor.
 void runInstantJobs(benchmark::State &state)
 {
     for (auto _ : state) {
+        QEventLoop loop;
+        DestructionCounter counter(&loop, queuedCount);
         QList<Pantrelle::Job *> jobs;
         jobs.reserve(queuedCount);
-        for (int i = 0; i < queuedCount; ++i)
-            jobs.append(new InstantJob);
-        const std::optional<double> seconds = runToCompletion(jobs);
-        if (!seconds) {
-            state.SkipWithError("an instant job failed");
+        for (int i = 0; i < queuedCount; ++i) {
+            auto *job = new InstantJob;
+            counter.watch(job);
+            jobs.append(job);
+        }
+        const Clock::time_point begin = Clock::now();
+        for (Pantrelle::Job *job : jobs)
+            job->start();
+        loop.exec();
+        if (!counter.allDestroyed()) {
+            state.SkipWithError("an instant job was not deleted");
             break;
         }
-        state.SetIterationTime(*seconds);
+        state.SetIterationTime(std::chrono::duration<double>(counter.lastDestroyed - begin).count());
     }
 }
 
-// Invoked by name, as Job::start() invokes doStart().
-void runQueuedCalls(benchmark::State &state)
+void runQueuedObjects(benchmark::State &state)
 {
-    using Clock = std::chrono::steady_clock;
     for (auto _ : state) {
         QEventLoop loop;
-        QueuedCallReceiver receiver(&loop, queuedCount);
+        DestructionCounter counter(&loop, queuedCount);
+        QList<QObject *> objects;
+        objects.reserve(queuedCount);
+        for (int i = 0; i < queuedCount; ++i) {
+            auto *object = new QueuedObject;
+            counter.watch(object);
+            objects.append(object);
+        }
         const Clock::time_point begin = Clock::now();
-        for (int i = 0; i < queuedCount; ++i)
-            QMetaObject::invokeMethod(&receiver, "call", Qt::QueuedConnection);
+        for (QObject *object : objects)
+            QMetaObject::invokeMethod(object, "start", Qt::QueuedConnection);
         loop.exec();
-        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - begin).count());
+        state.SetIterationTime(std::chrono::duration<double>(counter.lastDestroyed - begin).count());
     }
 }
 
@@ -69,8 +101,9 @@ void runQueuedCalls(benchmark::State &state)
 
 bool registerQueueBenchmarks()
 {
-    registerComparison({"queue, 10,000 jobs", "10,000 queued QMetaObject::invokeMethod calls of an empty slot", 3.0},
-                       runInstantJobs, runQueuedCalls,
+    registerComparison({"queue, 10,000 jobs",
+                        "10,000 objects, each started by a queued call by name and then deleted by deleteLater()", 1.5},
+                       runInstantJobs, runQueuedObjects,
                        [](benchmark::internal::Benchmark *benchmark) {
                            manuallyTimed(benchmark);
                            benchmark->MinTime(0.2);

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 Pantrelle developers
+//
+// SPDX-License-Identifier: BSD-3-Clause
+
 #include "resulttable.h"
 
 #include <QtCore/QFile>
@@ -7,6 +11,7 @@
 #include <QtCore/QThread>
 
 #include <algorithm>
+#include <utility>
 
 #include <sched.h>
 
@@ -51,26 +56,46 @@ int processorCount()
 
 QString machine()
 {
-    return QStringLiteral("nproc %1, %2").arg(processorCount()).arg(cpuModel());
+    return QStringLiteral("Qt %1, nproc %2, %3").arg(QString::fromLatin1(qVersion())).arg(processorCount()).arg(cpuModel());
+}
+
+// The lowest and the highest ratio of a row's run to its floor's run of the same round.
+std::pair<double, double> ratioRange(const std::vector<double> &rows, const std::vector<double> &floors)
+{
+    double lowest = -1;
+    double highest = -1;
+    for (size_t i = 0; i < std::min(rows.size(), floors.size()); ++i) {
+        if (rows[i] < 0 || floors[i] <= 0)
+            continue;
+        const double ratio = rows[i] / floors[i];
+        lowest = lowest < 0 ? ratio : std::min(lowest, ratio);
+        highest = std::max(highest, ratio);
+    }
+    return {lowest, highest};
 }
 
 }
 
-void ResultTable::addComparison(const Comparison &comparison, double rowSeconds, double floorSeconds)
+void ResultTable::addComparison(const Comparison &comparison, double rowSeconds, double floorSeconds,
+                                const std::vector<double> &rowRepetitions, const std::vector<double> &floorRepetitions)
 {
     const bool measured = rowSeconds >= 0 && floorSeconds > 0;
     const double ratio = measured ? rowSeconds / floorSeconds : -1;
     const bool holds = measured && (comparison.goal == 0 || ratio <= comparison.goal);
+    const auto [lowest, highest] = ratioRange(rowRepetitions, floorRepetitions);
     QJsonObject json{{QStringLiteral("row"), QString::fromStdString(comparison.row)},
                      {QStringLiteral("median_seconds"), rowSeconds},
                      {QStringLiteral("floor"), QString::fromStdString(comparison.floor)},
                      {QStringLiteral("floor_median_seconds"), floorSeconds},
                      {QStringLiteral("ratio"), ratio},
+                     {QStringLiteral("ratio_lowest"), lowest},
+                     {QStringLiteral("ratio_highest"), highest},
                      {QStringLiteral("holds"), holds}};
     if (comparison.goal > 0)
         json.insert(QStringLiteral("goal"), comparison.goal);
+    const QString spread = measured && lowest >= 0 ? ratioText(lowest) + QStringLiteral("–") + ratioText(highest) : QString();
     lines.append({QString::fromStdString(comparison.row), duration(rowSeconds),
-                  QString::fromStdString(comparison.floor), duration(floorSeconds), ratio,
+                  QString::fromStdString(comparison.floor), duration(floorSeconds), ratio, spread,
                   comparison.goal > 0 ? QStringLiteral("≤ ") + QString::number(comparison.goal, 'f', 2) : QString(),
                   holds, measured, json});
 }
@@ -81,7 +106,7 @@ void ResultTable::setMemoryGrowth(const MemoryGrowth &growth)
     const auto line = [&](const QString &what, const QString &key, long before, long after, const QString &text,
                           const QString &beforeText, const QString &goal, bool holds) {
         lines.append({jobs + QStringLiteral(": ") + what, text, QStringLiteral("the same before the jobs"), beforeText,
-                      before > 0 ? double(after) / double(before) : -1, goal, holds, growth.jobsSucceeded,
+                      before > 0 ? double(after) / double(before) : -1, QString(), goal, holds, growth.jobsSucceeded,
                       QJsonObject{{QStringLiteral("row"), jobs + QStringLiteral(": ") + what},
                                   {QStringLiteral("measure"), key},
                                   {QStringLiteral("jobs"), growth.jobCount},
@@ -113,16 +138,16 @@ bool ResultTable::allMeasured() const
 
 QString ResultTable::markdown() const
 {
-    QString table = QStringLiteral("| row | median | floor | floor median | ratio | goal |\n"
-                                   "|---|--:|---|--:|--:|---|\n");
+    QString table = QStringLiteral("| row | median | floor | floor median | ratio | spread | goal |\n"
+                                   "|---|--:|---|--:|--:|--:|---|\n");
     for (const Line &line : lines) {
         QString goal = line.goal;
         if (!line.measured)
             goal = QStringLiteral("no result");
         else if (!goal.isEmpty())
             goal += line.holds ? QStringLiteral(" holds") : QStringLiteral(" missed");
-        table += QStringLiteral("| %1 | %2 | %3 | %4 | %5 | %6 |\n")
-                     .arg(line.row, line.value, line.floor, line.floorValue, ratioText(line.ratio), goal);
+        table += QStringLiteral("| %1 | %2 | %3 | %4 | %5 | %6 | %7 |\n")
+                     .arg(line.row, line.value, line.floor, line.floorValue, ratioText(line.ratio), line.spread, goal);
     }
     return table + QStringLiteral("\nMachine: ") + machine() + QLatin1Char('\n');
 }
@@ -133,7 +158,8 @@ QJsonObject ResultTable::json() const
     for (const Line &line : lines)
         rows.append(line.json);
     return QJsonObject{{QStringLiteral("machine"),
-                        QJsonObject{{QStringLiteral("nproc"), processorCount()},
+                        QJsonObject{{QStringLiteral("qt_version"), QString::fromLatin1(qVersion())},
+                                    {QStringLiteral("nproc"), processorCount()},
                                     {QStringLiteral("cpu_model"), cpuModel()}}},
                        {QStringLiteral("rows"), rows},
                        {QStringLiteral("all_goals_hold"), allGoalsHold()}};

@@ -1,11 +1,14 @@
+# SPDX-FileCopyrightText: 2026 Pantrelle developers
+#
+# SPDX-License-Identifier: BSD-3-Clause
+
 # Installs the library, the host platform with its jar, the pantrelle command and what lets other
-# projects use them: a CMake package (find_package(Pantrelle)) and a pkg-config file. Every path is
-# relative to the prefix, so `cmake --install <build> --prefix <anywhere>` gives a working tree.
+# projects use them: a CMake package (find_package(Pantrelle)), a pkg-config file and a qmake
+# module (QT += pantrelle). Every path is relative to the prefix, so
+# `cmake --install <build> --prefix <anywhere>` gives a working tree. The places and names are
+# chosen in PantrelleInstallDirs.cmake.
 include(CMakePackageConfigHelpers)
 
-set(PANTRELLE_INSTALL_CMAKEDIR "${CMAKE_INSTALL_LIBDIR}/cmake/Pantrelle"
-    CACHE STRING "Install directory of the CMake package files, relative to the prefix")
-set(PANTRELLE_INSTALL_HOST_INCLUDEDIR "${CMAKE_INSTALL_INCLUDEDIR}/pantrelle-host")
 
 # Installed side by side, the libraries find each other and the command finds them without
 # the dynamic linker's configuration knowing the prefix.
@@ -18,7 +21,7 @@ install(TARGETS pantrelle EXPORT PantrelleTargets
 install(FILES
         "${PROJECT_SOURCE_DIR}/include/pantrelle/keychain.h"
         "${CMAKE_BINARY_DIR}/include/pantrelle/pantrelle_export.h"
-    DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/pantrelle" COMPONENT Development)
+    DESTINATION "${PANTRELLE_INSTALL_INCLUDEDIR}/pantrelle" COMPONENT Development)
 
 if(NOT ANDROID)
     set_target_properties(pantrelle-command PROPERTIES INSTALL_RPATH "$ORIGIN/${libraryDirFromBinaryDir}")
@@ -41,22 +44,35 @@ if(NOT ANDROID)
 endif()
 
 install(EXPORT PantrelleTargets
-    NAMESPACE Pantrelle::
+    FILE ${PANTRELLE_PACKAGE_NAME}Targets.cmake
+    NAMESPACE ${PANTRELLE_PACKAGE_NAME}::
     DESTINATION "${PANTRELLE_INSTALL_CMAKEDIR}" COMPONENT Development)
 configure_package_config_file(
     "${CMAKE_CURRENT_LIST_DIR}/PantrelleConfig.cmake.in"
-    "${PROJECT_BINARY_DIR}/PantrelleConfig.cmake"
+    "${PROJECT_BINARY_DIR}/${PANTRELLE_PACKAGE_NAME}Config.cmake"
     INSTALL_DESTINATION "${PANTRELLE_INSTALL_CMAKEDIR}")
-write_basic_package_version_file("${PROJECT_BINARY_DIR}/PantrelleConfigVersion.cmake"
+write_basic_package_version_file("${PROJECT_BINARY_DIR}/${PANTRELLE_PACKAGE_NAME}ConfigVersion.cmake"
     COMPATIBILITY SameMajorVersion)
 install(FILES
-        "${PROJECT_BINARY_DIR}/PantrelleConfig.cmake"
-        "${PROJECT_BINARY_DIR}/PantrelleConfigVersion.cmake"
+        "${PROJECT_BINARY_DIR}/${PANTRELLE_PACKAGE_NAME}Config.cmake"
+        "${PROJECT_BINARY_DIR}/${PANTRELLE_PACKAGE_NAME}ConfigVersion.cmake"
     DESTINATION "${PANTRELLE_INSTALL_CMAKEDIR}" COMPONENT Development)
 
-# pkg-config finds the prefix from where the file lies, as the CMake package does.
-file(RELATIVE_PATH PANTRELLE_PKGCONFIG_PREFIX_FROM_PCFILEDIR "/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/")
-string(REGEX REPLACE "/$" "" PANTRELLE_PKGCONFIG_PREFIX_FROM_PCFILEDIR "${PANTRELLE_PKGCONFIG_PREFIX_FROM_PCFILEDIR}")
-configure_file("${CMAKE_CURRENT_LIST_DIR}/pantrelle.pc.in" "${PROJECT_BINARY_DIR}/pantrelle.pc" @ONLY)
-install(FILES "${PROJECT_BINARY_DIR}/pantrelle.pc"
+# pkg-config and qmake find the prefix from where their files lie, as the CMake package does.
+function(pantrelle_path_from variable fromDirectory toDirectory)
+    file(RELATIVE_PATH path "/${fromDirectory}" "/${toDirectory}")
+    string(REGEX REPLACE "/$" "" path "${path}")
+    set(${variable} "${path}" PARENT_SCOPE)
+endfunction()
+
+pantrelle_path_from(PANTRELLE_PKGCONFIG_PREFIX_FROM_PCFILEDIR "${CMAKE_INSTALL_LIBDIR}/pkgconfig" "")
+configure_file("${CMAKE_CURRENT_LIST_DIR}/pantrelle.pc.in" "${PROJECT_BINARY_DIR}/pantrelle${PANTRELLE_NAME_SUFFIX}.pc" @ONLY)
+install(FILES "${PROJECT_BINARY_DIR}/pantrelle${PANTRELLE_NAME_SUFFIX}.pc"
     DESTINATION "${CMAKE_INSTALL_LIBDIR}/pkgconfig" COMPONENT Development)
+
+# Both majors' modules are called pantrelle, each in its own major's modules directory.
+pantrelle_path_from(PANTRELLE_QMAKE_LIBDIR_FROM_PRIDIR "${PANTRELLE_INSTALL_MKSPECSDIR}" "${CMAKE_INSTALL_LIBDIR}")
+pantrelle_path_from(PANTRELLE_QMAKE_INCLUDEDIR_FROM_PRIDIR "${PANTRELLE_INSTALL_MKSPECSDIR}" "${PANTRELLE_INSTALL_INCLUDEDIR}")
+configure_file("${CMAKE_CURRENT_LIST_DIR}/qt_lib_pantrelle.pri.in" "${PROJECT_BINARY_DIR}/qt_lib_pantrelle.pri" @ONLY)
+install(FILES "${PROJECT_BINARY_DIR}/qt_lib_pantrelle.pri"
+    DESTINATION "${PANTRELLE_INSTALL_MKSPECSDIR}" COMPONENT Development)

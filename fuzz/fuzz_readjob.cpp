@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 Pantrelle developers
+//
+// SPDX-License-Identifier: BSD-3-Clause
+
 // Feeds arbitrary stored state through a read job: a whole settings file, typed settings values
 // for an entry's data and mode, or a real stored payload with bytes changed, cut or added. Each
 // read must end with exactly one finished() and a known error, without a JNI warning.

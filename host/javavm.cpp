@@ -1,7 +1,12 @@
+// SPDX-FileCopyrightText: 2026 Pantrelle developers
+//
+// SPDX-License-Identifier: BSD-3-Clause
+
 #include "javavm_p.h"
 
 #include "classpath_p.h"
 #include "vmdiagnostics_p.h"
+#include "vmerrorlog_p.h"
 
 #include <QtCore/qlogging.h>
 
@@ -82,10 +87,12 @@ void *createVmThread(void *argument)
     }
 
     const std::string classPathOption = "-Djava.class.path=" + classPath();
+    const std::string errorFileOption = vmErrorFileOption();
     std::vector<JavaVMOption> options;
     options.push_back({const_cast<char *>(classPathOption.c_str()), nullptr});
     // The application owns the signals; the VM must not install handlers for them.
     options.push_back({const_cast<char *>("-Xrs"), nullptr});
+    options.push_back({const_cast<char *>(errorFileOption.c_str()), nullptr});
     options.push_back({const_cast<char *>("vfprintf"), reinterpret_cast<void *>(&captureVmOutput)});
     if (jniChecking)
         options.push_back({const_cast<char *>("-Xcheck:jni"), nullptr});

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 Pantrelle developers
+//
+// SPDX-License-Identifier: BSD-3-Clause
+
 #ifndef PANTRELLEHOST_JNITYPES_P_H
 #define PANTRELLEHOST_JNITYPES_P_H
 

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 Pantrelle developers
+//
+// SPDX-License-Identifier: BSD-3-Clause
+
 #include "job_p.h"
 
 #include "jobexecutor_p.h"
@@ -156,12 +160,51 @@ void WritePasswordJob::setBinaryData(const QByteArray &data)
     d->mode = JobPrivate::Binary;
 }
 
+bool WritePasswordJob::envelopeForSmallData() const
+{
+    return static_cast<const WritePasswordJobPrivate *>(d)->envelopeForSmallData;
+}
+
+void WritePasswordJob::setEnvelopeForSmallData(bool envelope)
+{
+    static_cast<WritePasswordJobPrivate *>(d)->envelopeForSmallData = envelope;
+}
+
 DeletePasswordJob::DeletePasswordJob(const QString &service, QObject *parent)
     : Job(new DeletePasswordJobPrivate(service, this), parent)
 {
 }
 
 DeletePasswordJob::~DeletePasswordJob() = default;
+
+ListPasswordsJob::ListPasswordsJob(const QString &service, QObject *parent)
+    : Job(new ListPasswordsJobPrivate(service, this), parent)
+{
+}
+
+ListPasswordsJob::~ListPasswordsJob() = default;
+
+QStringList ListPasswordsJob::keys() const
+{
+    return static_cast<const ListPasswordsJobPrivate *>(d)->keys;
+}
+
+QStringList ListPasswordsJob::keyPairsWithoutData() const
+{
+    return static_cast<const ListPasswordsJobPrivate *>(d)->keyPairsWithoutData;
+}
+
+QStringList ListPasswordsJob::dataWithoutKeyPair() const
+{
+    return static_cast<const ListPasswordsJobPrivate *>(d)->dataWithoutKeyPair;
+}
+
+DeleteAllPasswordsJob::DeleteAllPasswordsJob(const QString &service, QObject *parent)
+    : Job(new DeleteAllPasswordsJobPrivate(service, this), parent)
+{
+}
+
+DeleteAllPasswordsJob::~DeleteAllPasswordsJob() = default;
 
 JobPrivate::JobPrivate(const QString &service, Job *q)
     : q(q)
@@ -212,6 +255,20 @@ DeletePasswordJobPrivate::DeletePasswordJobPrivate(const QString &service, Delet
 }
 
 DeletePasswordJobPrivate::~DeletePasswordJobPrivate() = default;
+
+ListPasswordsJobPrivate::ListPasswordsJobPrivate(const QString &service, ListPasswordsJob *q)
+    : JobPrivate(service, q)
+{
+}
+
+ListPasswordsJobPrivate::~ListPasswordsJobPrivate() = default;
+
+DeleteAllPasswordsJobPrivate::DeleteAllPasswordsJobPrivate(const QString &service, DeleteAllPasswordsJob *q)
+    : JobPrivate(service, q)
+{
+}
+
+DeleteAllPasswordsJobPrivate::~DeleteAllPasswordsJobPrivate() = default;
 
 bool isAvailable()
 {

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 Pantrelle developers
+//
+// SPDX-License-Identifier: BSD-3-Clause
+
 #ifndef PANTRELLE_JOB_P_H
 #define PANTRELLE_JOB_P_H
 
@@ -9,6 +13,7 @@
 #include <QtCore/QPointer>
 #include <QtCore/QSettings>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 
 QT_BEGIN_NAMESPACE
 // Kept only as an opaque pointer type, so nothing here needs Qt D-Bus.
@@ -76,6 +81,8 @@ public:
     ~WritePasswordJobPrivate() override;
 
     void scheduledStart() override;
+
+    bool envelopeForSmallData = false;
 };
 
 class PANTRELLE_EXPORT DeletePasswordJobPrivate : public JobPrivate
@@ -84,6 +91,30 @@ class PANTRELLE_EXPORT DeletePasswordJobPrivate : public JobPrivate
 public:
     DeletePasswordJobPrivate(const QString &service, DeletePasswordJob *q);
     ~DeletePasswordJobPrivate() override;
+
+    void scheduledStart() override;
+};
+
+class PANTRELLE_EXPORT ListPasswordsJobPrivate : public JobPrivate
+{
+    Q_OBJECT
+public:
+    ListPasswordsJobPrivate(const QString &service, ListPasswordsJob *q);
+    ~ListPasswordsJobPrivate() override;
+
+    void scheduledStart() override;
+
+    QStringList keys;
+    QStringList keyPairsWithoutData;
+    QStringList dataWithoutKeyPair;
+};
+
+class PANTRELLE_EXPORT DeleteAllPasswordsJobPrivate : public JobPrivate
+{
+    Q_OBJECT
+public:
+    DeleteAllPasswordsJobPrivate(const QString &service, DeleteAllPasswordsJob *q);
+    ~DeleteAllPasswordsJobPrivate() override;
 
     void scheduledStart() override;
 };

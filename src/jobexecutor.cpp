@@ -1,4 +1,13 @@
+// SPDX-FileCopyrightText: 2026 Pantrelle developers
+//
+// SPDX-License-Identifier: BSD-3-Clause
+
 #include "jobexecutor_p.h"
+
+#include <QtCore/QMetaObject>
+#include <QtCore/QThread>
+
+#include <algorithm>
 
 namespace Pantrelle {
 
@@ -10,56 +19,132 @@ JobExecutor::~JobExecutor() = default;
 
 JobExecutor *JobExecutor::instance()
 {
-    if (!s_instance)
-        s_instance = new JobExecutor;
+    static std::once_flag created;
+    std::call_once(created, [] { s_instance = new JobExecutor; });
     return s_instance;
 }
 
 void JobExecutor::enqueue(Job *job)
 {
-    queue.append(job);
-    startNextIfNoneRunning();
-}
-
-void JobExecutor::startNextIfNoneRunning()
-{
-    if (jobRunning)
+    if (!job)
         return;
+    QThread *const thread = job->thread();
+    watchThread(thread);
+    // For as long as the job waits or runs, so that its entry goes before its address is reused.
+    connect(job, SIGNAL(destroyed(QObject*)), this, SLOT(jobDestroyed(QObject*)),
+            Qt::ConnectionType(Qt::DirectConnection | Qt::UniqueConnection));
 
-    // Entries of jobs destroyed while they waited read as null and are dropped.
-    QPointer<Job> next;
-    while (!next && !queue.isEmpty())
-        next = queue.takeFirst();
-    if (!next)
-        return;
-
-    // Connected only now, so that the application's handlers, connected before start(),
-    // run before the next job starts.
-    connect(next, SIGNAL(finished(Pantrelle::Job*)), this, SLOT(jobFinished(Pantrelle::Job*)));
-    connect(next, SIGNAL(destroyed(QObject*)), this, SLOT(jobDestroyed(QObject*)));
-    jobRunning = true;
-    // The job may finish inside this call and the slots may already have started the jobs
-    // behind it, so nothing here may look at the state afterwards.
-    next->scheduledStart();
+    Job *next = nullptr;
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        queue.append({job, thread});
+        next = startNextIfNoneRunning();
+    }
+    if (next)
+        run(next);
 }
 
-void JobExecutor::jobFinished(Pantrelle::Job *)
+// A thread that ends runs none of its waiting jobs, so they leave the queue with it.
+void JobExecutor::watchThread(QThread *thread)
 {
-    jobEnded();
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        if (watchedThreads.contains(thread))
+            return;
+        watchedThreads.insert(thread);
+    }
+    // Emitted on the ending thread itself, after its event loop has stopped.
+    connect(thread, &QThread::finished, this, [this, thread] { threadFinished(thread); }, Qt::DirectConnection);
 }
 
-void JobExecutor::jobDestroyed(QObject *)
+void JobExecutor::threadFinished(QThread *thread)
 {
-    jobEnded();
+    disconnect(thread, &QThread::finished, this, nullptr);
+    const std::lock_guard<std::mutex> lock(mutex);
+    watchedThreads.remove(thread);
+    queue.erase(std::remove_if(queue.begin(), queue.end(),
+                               [thread](const QueuedJob &queued) { return queued.thread == thread; }),
+                queue.end());
+    if (running.thread == thread) {
+        running = QueuedJob();
+        // Every job of this thread has left the queue, so the next one starts elsewhere.
+        startNextIfNoneRunning();
+    }
 }
 
-void JobExecutor::jobEnded()
+Job *JobExecutor::startNextIfNoneRunning()
 {
-    // Dropping both connections at the first signal makes a second finished(), or the
-    // destruction of a finished job, pass the executor by.
-    disconnect(sender(), nullptr, this, nullptr);
-    jobRunning = false;
-    startNextIfNoneRunning();
+    if (running.job || queue.isEmpty())
+        return nullptr;
+    running = queue.takeFirst();
+    ++turn;
+    if (running.thread == QThread::currentThread())
+        return running.job;
+    // Posted under the lock: the job cannot be destroyed before its destroyed() handler has
+    // taken the lock, and its destruction discards the posted call.
+    const quint64 postedTurn = turn;
+    Job *const job = running.job;
+    QMetaObject::invokeMethod(job, [this, job, postedTurn] { startPosted(job, postedTurn); }, Qt::QueuedConnection);
+    return nullptr;
+}
+
+void JobExecutor::startPosted(Job *job, quint64 postedTurn)
+{
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        if (running.job != job || turn != postedTurn)
+            return;
+    }
+    run(job);
+}
+
+void JobExecutor::run(Job *job)
+{
+    // Connected only now, so that the application's handlers, connected before start(), run
+    // before the next job starts; direct, because the job emits on its own thread.
+    connect(job, SIGNAL(finished(Pantrelle::Job*)), this, SLOT(jobFinished(Pantrelle::Job*)), Qt::DirectConnection);
+    // The job may finish inside this call and the jobs behind it may already have started, so
+    // nothing here may look at the state afterwards.
+    job->scheduledStart();
+}
+
+void JobExecutor::jobFinished(Pantrelle::Job *job)
+{
+    // A second finished() of the job passes the executor by.
+    disconnect(job, SIGNAL(finished(Pantrelle::Job*)), this, SLOT(jobFinished(Pantrelle::Job*)));
+    Job *next = nullptr;
+    bool waitsAgain = false;
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        if (running.job != job)
+            return;
+        running = QueuedJob();
+        waitsAgain = std::any_of(queue.cbegin(), queue.cend(), [job](const QueuedJob &queued) { return queued.job == job; });
+        next = startNextIfNoneRunning();
+    }
+    // Only the job's own thread enqueues it, and that is this thread, so the answer holds.
+    if (!waitsAgain)
+        disconnect(job, SIGNAL(destroyed(QObject*)), this, SLOT(jobDestroyed(QObject*)));
+    if (next)
+        run(next);
+}
+
+void JobExecutor::jobDestroyed(QObject *object)
+{
+    Job *next = nullptr;
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        // Only addresses are compared: the job is half destroyed.
+        queue.erase(std::remove_if(queue.begin(), queue.end(),
+                                   [object](const QueuedJob &queued) { return queued.job == object; }),
+                    queue.end());
+        if (running.job != object)
+            return;
+        running = QueuedJob();
+        next = startNextIfNoneRunning();
+    }
+    if (next)
+        run(next);
 }
 
 } // namespace Pantrelle

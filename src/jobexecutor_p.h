@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 Pantrelle developers
+//
+// SPDX-License-Identifier: BSD-3-Clause
+
 #ifndef PANTRELLE_JOBEXECUTOR_P_H
 #define PANTRELLE_JOBEXECUTOR_P_H
 
@@ -6,19 +10,31 @@
 
 #include <QtCore/QList>
 #include <QtCore/QObject>
-#include <QtCore/QPointer>
+#include <QtCore/QSet>
+
+#include <mutex>
+
+QT_BEGIN_NAMESPACE
+class QThread;
+QT_END_NAMESPACE
 
 namespace Pantrelle {
 
-// The process-wide queue that runs jobs one at a time, in the order they were enqueued.
-// It never owns a job; it lives until the process ends and takes no locks, so all jobs
-// must live in the thread that first used it.
+// The process-wide queue that runs jobs one at a time, in the order they were enqueued. Jobs may
+// live in any thread that runs an event loop: each job starts on its own thread (at once when that
+// is the calling thread, else through a posted call) and the executor learns of its end through
+// direct connections, so no thread of the process needs to run its event loop for another
+// thread's jobs. It never owns a job and lives until the process ends.
+//
+// A job is never dereferenced from another thread: the queue holds its address, and the job's
+// destroyed() signal takes it out again before the address can be reused.
 class PANTRELLE_EXPORT JobExecutor : public QObject
 {
     Q_OBJECT
 public:
     static JobExecutor *instance();
 
+    // Called on the job's own thread.
     void enqueue(Job *job);
 
 private Q_SLOTS:
@@ -26,16 +42,33 @@ private Q_SLOTS:
     void jobDestroyed(QObject *object);
 
 private:
+    struct QueuedJob
+    {
+        Job *job = nullptr;
+        QThread *thread = nullptr;
+    };
+
     JobExecutor();
     ~JobExecutor() override;
 
-    void startNextIfNoneRunning();
-    void jobEnded();
+    void watchThread(QThread *thread);
+    void threadFinished(QThread *thread);
+    // With the lock held: hands the turn to the next waiting job unless one has it. Returns the
+    // job when it lives in the calling thread, which then starts it once the lock is released;
+    // a job of another thread gets its start posted.
+    Job *startNextIfNoneRunning();
+    void startPosted(Job *job, quint64 turn);
+    void run(Job *job);
 
     static JobExecutor *s_instance;
 
-    QList<QPointer<Job>> queue;
-    bool jobRunning = false;
+    std::mutex mutex;
+    QList<QueuedJob> queue;
+    // The job that has the turn, from the moment it gets it until its finished() or destroyed().
+    QueuedJob running;
+    // Tells a posted start from one made stale by a thread that ended and ran again.
+    quint64 turn = 0;
+    QSet<QThread *> watchedThreads;
 };
 
 } // namespace Pantrelle

@@ -1,4 +1,9 @@
 #!/usr/bin/env bash
+
+# SPDX-FileCopyrightText: 2026 Pantrelle developers
+#
+# SPDX-License-Identifier: BSD-3-Clause
+
 # Shows what one entry goes through, with the pantrelle command: written, read back, where its
 # ciphertext and its key end up, and deleted. Everything lives in a temporary directory of its
 # own, so the user's settings and key store are left alone.

@@ -2,6 +2,21 @@
 <!DOCTYPE TS>
 <TS version="2.1" sourcelanguage="en">
 <context>
+    <name>Pantrelle::DeleteAllPasswordsJobPrivate</name>
+    <message>
+        <source>Could not open keystore</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Could not list the keystore&apos;s entries</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Could not remove private key from keystore</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>Pantrelle::DeletePasswordJobPrivate</name>
     <message>
         <source>Could not open keystore</source>
@@ -9,6 +24,17 @@
     </message>
     <message>
         <source>Could not remove private key from keystore</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>Pantrelle::ListPasswordsJobPrivate</name>
+    <message>
+        <source>Could not open keystore</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Could not list the keystore&apos;s entries</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -28,6 +54,14 @@
     </message>
     <message>
         <source>Could not delete data from settings: format error</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Could not read data from settings: access error</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Could not read data from settings: format error</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -86,6 +120,18 @@
     </message>
     <message>
         <source>Data too large: an entry holds at most 1 MB (1048576 bytes)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Key not supported: the settings read a first part spelt &quot;general&quot; in any other case back as &quot;General&quot;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Could not list the keystore&apos;s entries</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Key not supported: the settings keep another key of the service in its place, as they fold repeated, leading and trailing slashes</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -1,4 +1,10 @@
+// SPDX-FileCopyrightText: 2026 Pantrelle developers
+//
+// SPDX-License-Identifier: BSD-3-Clause
+
 #include "android/androidkeystore_p.h"
+
+#include "android/keyalias_p.h"
 
 namespace Pantrelle {
 
@@ -17,6 +23,29 @@ java::security::KeyStore::PrivateKeyEntry privateKeyEntry(const java::security::
     // taken as it is.
     return java::security::KeyStore::PrivateKeyEntry(
         keyStore.getEntry(alias, java::security::KeyStore::ProtectionParameter(nullptr)));
+}
+
+bool serviceKeyPairs(const java::security::KeyStore &keyStore, const QString &service, QStringList *keys)
+{
+    keys->clear();
+    const java::util::Enumeration aliases = keyStore.aliases();
+    if (!aliases.isValid())
+        return false;
+    const QString prefix = keyAlias(service, QString());
+    for (;;) {
+        bool listed = false;
+        if (!aliases.hasMoreElements(&listed))
+            return listed;
+        const java::lang::Object element = aliases.nextElement();
+        if (!element.isValid())
+            return false;
+        const QString alias = element.toString();
+        // toString() is a Java call of its own.
+        if (!java::lang::Object::handleExceptions())
+            return false;
+        if (alias.startsWith(prefix))
+            keys->append(alias.mid(prefix.size()));
+    }
 }
 
 int rsaBlockSize(const java::security::Key &key)

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 Pantrelle developers
+//
+// SPDX-License-Identifier: BSD-3-Clause
+
 #include "android/androidkeystore_p.h"
 #include "android/keyalias_p.h"
 #include "job_p.h"
@@ -13,17 +17,21 @@ void DeletePasswordJobPrivate::scheduledStart()
         return;
     }
 
-    // The key pair goes first: without it a payload left behind by a failed settings change can
-    // no longer be decrypted by anyone.
-    if (!keyStore.deleteEntry(keyAlias(q->service(), q->key()))) {
-        q->emitFinishedWithError(OperationFailed, tr("Could not remove private key from keystore"));
-        return;
-    }
-
+    // The settings go first: while the key pair remains, a failed removal leaves the entry readable.
     PlainTextStore store(q->service(), q->settings());
+    const PlainTextStore::StoredValues removed = store.storedValues(q->key());
     store.remove(q->key());
     if (store.error() != NoError) {
         q->emitFinishedWithError(store.error(), store.errorString());
+        return;
+    }
+
+    // A key store that fails after removing the pair has still removed it, and nothing is left
+    // to read. A pair that stays gets its entry back, so that a failed delete changes nothing.
+    const QString alias = keyAlias(q->service(), q->key());
+    if (!keyStore.deleteEntry(alias) && keyStore.containsAlias(alias)) {
+        store.restore(q->key(), removed);
+        q->emitFinishedWithError(OperationFailed, tr("Could not remove private key from keystore"));
         return;
     }
     q->emitFinished();

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 Pantrelle developers
+//
+// SPDX-License-Identifier: BSD-3-Clause
+
 #ifndef PANTRELLE_ENVELOPE_P_H
 #define PANTRELLE_ENVELOPE_P_H
 
@@ -24,10 +28,10 @@ inline bool fitsInOneBlock(int dataSize, int blockSize)
     return dataSize <= blockSize - rsaPaddingSize;
 }
 
-// Long enough for the wrapped key, the nonce, the tag and at least one byte of ciphertext.
+// Long enough for the wrapped key, the nonce and the tag; an envelope of empty data has no more.
 inline bool hasEnvelopeSize(int payloadSize, int blockSize)
 {
-    return payloadSize > blockSize + nonceSize + tagSize;
+    return payloadSize >= blockSize + nonceSize + tagSize;
 }
 
 // keyCipher is the entry's RSA cipher, initialised for encryption with its public key and

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 Pantrelle developers
+//
+// SPDX-License-Identifier: BSD-3-Clause
+
 #include "android/androidkeystore_p.h"
 #include "android/envelope_p.h"
 #include "android/jni/javaio_p.h"
@@ -47,6 +51,10 @@ QByteArray decrypt(const javax::crypto::Cipher &cipher, int blockSize, const QSt
 void ReadPasswordJobPrivate::scheduledStart()
 {
     PlainTextStore store(q->service(), q->settings());
+    if (!store.checkReadable()) {
+        q->emitFinishedWithError(store.error(), store.errorString());
+        return;
+    }
     if (!store.contains(q->key())) {
         q->emitFinishedWithError(EntryNotFound, tr("Entry not found"));
         return;

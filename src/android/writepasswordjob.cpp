@@ -1,9 +1,14 @@
+// SPDX-FileCopyrightText: 2026 Pantrelle developers
+//
+// SPDX-License-Identifier: BSD-3-Clause
+
 #include "android/androidkeystore_p.h"
 #include "android/envelope_p.h"
 #include "android/jni/androidsecurity_p.h"
 #include "android/jni/javaio_p.h"
 #include "android/jni/javaxcrypto_p.h"
 #include "android/keyalias_p.h"
+#include "android/serviceentries_p.h"
 #include "job_p.h"
 #include "settings/plaintextstore_p.h"
 
@@ -58,14 +63,15 @@ QByteArray encryptThroughStream(const javax::crypto::Cipher &cipher, const QByte
     return ciphertext.toByteArray();
 }
 
-// The payload to store for data: one RSA block when the data fits in one, an envelope otherwise.
-// Null when encryption fails.
-QByteArray encrypt(const javax::crypto::Cipher &cipher, int blockSize, const QString &alias, const QByteArray &data)
+// The payload to store for data: one RSA block when the data fits in one and no envelope is asked
+// for, an envelope otherwise. Null when encryption fails.
+QByteArray encrypt(const javax::crypto::Cipher &cipher, int blockSize, const QString &alias, const QByteArray &data,
+                   bool envelopeForSmallData)
 {
     // Without the key's block size neither form can be told apart again when reading.
     if (blockSize == 0)
         return QByteArray();
-    if (Envelope::fitsInOneBlock(data.size(), blockSize))
+    if (!envelopeForSmallData && Envelope::fitsInOneBlock(data.size(), blockSize))
         return encryptThroughStream(cipher, data);
     return Envelope::seal(cipher, blockSize, alias, data);
 }
@@ -80,6 +86,14 @@ void WritePasswordJobPrivate::scheduledStart()
         return;
     }
 
+    // Reading the settings changes nothing; they are written only after encryption has succeeded.
+    PlainTextStore store(q->service(), q->settings());
+    if (!store.keepsKey(q->key())) {
+        q->emitFinishedWithError(OperationFailed, tr("Key not supported: the settings read a first part spelt "
+                                                     "\"general\" in any other case back as \"General\""));
+        return;
+    }
+
     const java::security::KeyStore keyStore = openAndroidKeyStore();
     if (!keyStore.isValid()) {
         q->emitFinishedWithError(AccessError, tr("Could not open keystore"));
@@ -88,6 +102,22 @@ void WritePasswordJobPrivate::scheduledStart()
 
     const QString alias = keyAlias(q->service(), q->key());
     if (!keyStore.containsAlias(alias)) {
+        // Data under this key's settings key without this key's pair is either an entry whose pair
+        // was lost, which this write repairs, or that of another key the settings fold alike, whose
+        // secret it would destroy.
+        if (store.contains(q->key())) {
+            QStringList keyPairKeys;
+            if (!serviceKeyPairs(keyStore, q->service(), &keyPairKeys)) {
+                q->emitFinishedWithError(AccessError, tr("Could not list the keystore's entries"));
+                return;
+            }
+            if (settingsKeyTakenByAnotherKey(keyPairKeys, q->key())) {
+                q->emitFinishedWithError(OperationFailed,
+                                         tr("Key not supported: the settings keep another key of the service in its "
+                                            "place, as they fold repeated, leading and trailing slashes"));
+                return;
+            }
+        }
         switch (generateKeyPair(alias)) {
         case KeyPairGeneration::Generated:
             break;
@@ -115,13 +145,12 @@ void WritePasswordJobPrivate::scheduledStart()
 
     // A cipher stream that drops its input on close() without an exception, as the JDK's does,
     // leaves no ciphertext; storing that empty payload would lose the secret.
-    const QByteArray ciphertext = encrypt(cipher, rsaBlockSize(publicKey), alias, data);
+    const QByteArray ciphertext = encrypt(cipher, rsaBlockSize(publicKey), alias, data, envelopeForSmallData);
     if (ciphertext.isEmpty()) {
         q->emitFinishedWithError(OperationFailed, tr("Could not encrypt data"));
         return;
     }
 
-    PlainTextStore store(q->service(), q->settings());
     store.write(q->key(), ciphertext, mode);
     if (store.error() != NoError) {
         q->emitFinishedWithError(store.error(), store.errorString());

@@ -1,6 +1,14 @@
+// SPDX-FileCopyrightText: 2026 Pantrelle developers
+//
+// SPDX-License-Identifier: BSD-3-Clause
+
 #include "settings/plaintextstore_p.h"
 
+#include "settings/settingsfileguard_p.h"
+#include "settings/settingskey_p.h"
+
 #include <QtCore/QCoreApplication>
+#include <QtCore/QFile>
 
 namespace Pantrelle {
 
@@ -12,6 +20,8 @@ const char storeAccessError[] = QT_TRANSLATE_NOOP("Pantrelle::PlainTextStore", "
 const char storeFormatError[] = QT_TRANSLATE_NOOP("Pantrelle::PlainTextStore", "Could not store data in settings: format error");
 const char deleteAccessError[] = QT_TRANSLATE_NOOP("Pantrelle::PlainTextStore", "Could not delete data from settings: access error");
 const char deleteFormatError[] = QT_TRANSLATE_NOOP("Pantrelle::PlainTextStore", "Could not delete data from settings: format error");
+const char readAccessError[] = QT_TRANSLATE_NOOP("Pantrelle::PlainTextStore", "Could not read data from settings: access error");
+const char readFormatError[] = QT_TRANSLATE_NOOP("Pantrelle::PlainTextStore", "Could not read data from settings: format error");
 const char entryNotFound[] = QT_TRANSLATE_NOOP("Pantrelle::PlainTextStore", "Entry not found");
 
 QString typeKey(const QString &key)
@@ -19,9 +29,11 @@ QString typeKey(const QString &key)
     return key + QLatin1String("/type");
 }
 
+const QLatin1String dataSuffix("/data");
+
 QString dataKey(const QString &key)
 {
-    return key + QLatin1String("/data");
+    return key + dataSuffix;
 }
 
 } // namespace
@@ -33,6 +45,16 @@ PlainTextStore::PlainTextStore(const QString &service, QSettings *settings)
 }
 
 PlainTextStore::~PlainTextStore() = default;
+
+bool PlainTextStore::checkReadable()
+{
+    QFile file(activeSettings->fileName());
+    // A missing file is an empty store; a directory in its place does not open either.
+    if (!file.exists() || file.open(QIODevice::ReadOnly))
+        return true;
+    setError(AccessError, QCoreApplication::translate(translationContext, readAccessError));
+    return false;
+}
 
 bool PlainTextStore::contains(const QString &key) const
 {
@@ -59,27 +81,104 @@ JobPrivate::Mode PlainTextStore::readMode(const QString &key)
     return JobPrivate::stringToMode(read(typeKey(key)).toString());
 }
 
-// Settings that have already failed are left untouched, but their failure is reported:
-// staying silent would let a write job report success for a secret that was never stored.
 void PlainTextStore::write(const QString &key, const QByteArray &data, JobPrivate::Mode mode)
 {
-    if (activeSettings->status() == QSettings::NoError) {
-        activeSettings->setValue(typeKey(key), JobPrivate::modeToString(mode));
-        activeSettings->setValue(dataKey(key), data);
-        // The job finishes only after the change has reached the settings storage, or failed to.
-        activeSettings->sync();
-    }
-    reportStatus(storeAccessError, storeFormatError);
+    save({{typeKey(key), JobPrivate::modeToString(mode)}, {dataKey(key), data}}, storeAccessError, storeFormatError);
+}
+
+bool PlainTextStore::keepsKey(const QString &key) const
+{
+    return settingsKeepKey(*activeSettings, dataKey(key));
 }
 
 void PlainTextStore::remove(const QString &key)
 {
-    if (activeSettings->status() == QSettings::NoError) {
-        activeSettings->remove(typeKey(key));
-        activeSettings->remove(dataKey(key));
-        activeSettings->sync();
+    removeEntries(QStringList{key});
+}
+
+QStringList PlainTextStore::entryKeys()
+{
+    QStringList keys;
+    if (!checkReadable())
+        return keys;
+    // Settings that failed may not hold every entry, and an incomplete list must not pass for the whole.
+    if (activeSettings->status() != QSettings::NoError) {
+        reportStatus(readAccessError, readFormatError);
+        return keys;
     }
-    reportStatus(deleteAccessError, deleteFormatError);
+    const QStringList settingsKeys = activeSettings->allKeys();
+    for (const QString &settingsKey : settingsKeys) {
+        // The entry of the empty key keeps its data as "data", since the settings drop the slash.
+        if (settingsKey == QLatin1String("data"))
+            keys.append(QString());
+        else if (settingsKey.endsWith(dataSuffix))
+            keys.append(settingsKey.left(settingsKey.size() - dataSuffix.size()));
+    }
+    setError(NoError, QString());
+    return keys;
+}
+
+// One save for all keys: each save writes the whole settings file anew.
+void PlainTextStore::removeEntries(const QStringList &keys)
+{
+    QList<QPair<QString, QVariant>> removals;
+    removals.reserve(2 * keys.size());
+    for (const QString &key : keys)
+        removals << qMakePair(typeKey(key), QVariant()) << qMakePair(dataKey(key), QVariant());
+    save(removals, deleteAccessError, deleteFormatError);
+}
+
+PlainTextStore::StoredValues PlainTextStore::storedValues(const QString &key) const
+{
+    return {activeSettings->value(typeKey(key)), activeSettings->value(dataKey(key))};
+}
+
+void PlainTextStore::restore(const QString &key, const StoredValues &values)
+{
+    restoreEntries({qMakePair(key, values)});
+}
+
+void PlainTextStore::restoreEntries(const QList<QPair<QString, StoredValues>> &entries)
+{
+    QList<QPair<QString, QVariant>> values;
+    values.reserve(2 * entries.size());
+    for (const auto &entry : entries)
+        values << qMakePair(typeKey(entry.first), entry.second.type) << qMakePair(dataKey(entry.first), entry.second.data);
+    save(values, storeAccessError, storeFormatError);
+}
+
+// Settings that have already failed are left untouched, but their failure is reported: staying
+// silent would let a job report success for a change that was never stored.
+void PlainTextStore::save(const QList<QPair<QString, QVariant>> &values, const char *accessErrorMessage,
+                          const char *formatErrorMessage)
+{
+    // Saving settings that were never read would drop every other entry of the file.
+    if (!checkReadable())
+        return;
+    if (activeSettings->status() == QSettings::NoError) {
+        SettingsFileGuard guard(activeSettings);
+        qint64 addedBytes = 0;
+        for (const auto &value : values)
+            addedBytes += SettingsFileGuard::sizeBound(value.first, value.second);
+        // Refused before the settings change, so that nothing is left to be saved later.
+        if (!guard.hasRoomFor(addedBytes)) {
+            setError(AccessError, QCoreApplication::translate(translationContext, accessErrorMessage));
+            return;
+        }
+        for (const auto &value : values) {
+            if (value.second.isNull())
+                activeSettings->remove(value.first);
+            else
+                activeSettings->setValue(value.first, value.second);
+        }
+        // The job finishes only after the change has reached the settings storage, or failed to.
+        activeSettings->sync();
+        if (activeSettings->status() == QSettings::NoError && !guard.confirmSaved()) {
+            setError(AccessError, QCoreApplication::translate(translationContext, accessErrorMessage));
+            return;
+        }
+    }
+    reportStatus(accessErrorMessage, formatErrorMessage);
 }
 
 void PlainTextStore::reportStatus(const char *accessErrorMessage, const char *formatErrorMessage)

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 Pantrelle developers
+//
+// SPDX-License-Identifier: BSD-3-Clause
+
 #ifndef PANTRELLE_PLAINTEXTSTORE_P_H
 #define PANTRELLE_PLAINTEXTSTORE_P_H
 
@@ -7,8 +11,11 @@
 #include <pantrelle/pantrelle_export.h>
 
 #include <QtCore/QByteArray>
+#include <QtCore/QList>
+#include <QtCore/QPair>
 #include <QtCore/QSettings>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 #include <QtCore/QVariant>
 
 #include <memory>
@@ -27,19 +34,48 @@ public:
     PlainTextStore(const PlainTextStore &) = delete;
     PlainTextStore &operator=(const PlainTextStore &) = delete;
 
+    // QSettings takes a settings file that it cannot open for an empty one, in which every entry
+    // would seem missing; false, with an access error reported, when the file is there but unreadable.
+    bool checkReadable();
+
     bool contains(const QString &key) const;
     QVariant read(const QString &key);
     QByteArray readData(const QString &key);
     JobPrivate::Mode readMode(const QString &key);
 
+    // False when the settings would keep key's entry where no later reader finds it; such a key
+    // is refused before anything is stored.
+    bool keepsKey(const QString &key) const;
+
     void write(const QString &key, const QByteArray &data, JobPrivate::Mode mode);
     void remove(const QString &key);
+
+    // The keys that hold an entry's data, as the settings give them back (folded, relative to the
+    // open group), read once; reports settings that could not be read.
+    QStringList entryKeys();
+    // Removes the entries of keys and saves the settings once.
+    void removeEntries(const QStringList &keys);
+
+    // An entry's values as they are stored, null where one is missing, to put back unchanged.
+    struct StoredValues
+    {
+        QVariant type;
+        QVariant data;
+    };
+    StoredValues storedValues(const QString &key) const;
+    // Puts back what storedValues() returned; reports as write() does.
+    void restore(const QString &key, const StoredValues &values);
+    // The same for several entries, with one save of the settings.
+    void restoreEntries(const QList<QPair<QString, StoredValues>> &entries);
 
     void setError(Error error, const QString &errorString);
     Error error() const;
     QString errorString() const;
 
 private:
+    // Sets each key to its value, or removes it where the value is null, and saves the settings.
+    void save(const QList<QPair<QString, QVariant>> &values, const char *accessErrorMessage,
+              const char *formatErrorMessage);
     void reportStatus(const char *accessErrorMessage, const char *formatErrorMessage);
 
     std::unique_ptr<QSettings> ownedSettings;

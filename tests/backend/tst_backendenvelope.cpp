@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 Pantrelle developers
+//
+// SPDX-License-Identifier: BSD-3-Clause
+
 #include "backendfixture.h"
 #include "keystoreprobe.h"
 
@@ -53,6 +57,8 @@ private Q_SLOTS:
     void roundTrip_data();
     void roundTrip();
     void envelopeDecryptsIndependently();
+    void smallDataInEnvelopeOnRequest_data();
+    void smallDataInEnvelopeOnRequest();
     void damagedEnvelope_data();
     void damagedEnvelope();
     void envelopeOfAnotherEntry();
@@ -131,6 +137,50 @@ void TestBackendEnvelope::envelopeDecryptsIndependently()
     const QByteArray rewritten = fixture.settings()->value("group/entry/data").toByteArray();
     QVERIFY(rewritten.mid(blockSize, nonceSize) != nonce);
     QVERIFY(KeyStoreProbe::decryptBlock("service/group/entry", rewritten.left(blockSize)) != aesKey);
+}
+
+void TestBackendEnvelope::smallDataInEnvelopeOnRequest_data()
+{
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<bool>("envelope");
+
+    for (const int size : {0, 1, 16, 245}) {
+        QTest::addRow("%d bytes in an envelope", size) << bytesOfSize(size) << true;
+        QTest::addRow("%d bytes in one block", size) << bytesOfSize(size) << false;
+    }
+}
+
+void TestBackendEnvelope::smallDataInEnvelopeOnRequest()
+{
+    QFETCH(QByteArray, data);
+    QFETCH(bool, envelope);
+
+    WritePasswordJob job(QStringLiteral("small"));
+    job.setAutoDelete(false);
+    job.setKey(QStringLiteral("entry"));
+    job.setSettings(fixture.settings());
+    job.setBinaryData(data);
+    QVERIFY(!job.envelopeForSmallData());
+    job.setEnvelopeForSmallData(envelope);
+    QCOMPARE(job.envelopeForSmallData(), envelope);
+    QCOMPARE(runJob(&job).error, NoError);
+
+    const int blockSize = KeyStoreProbe::modulusBytes("small/entry");
+    QByteArray payload = fixture.settings()->value("entry/data").toByteArray();
+    QCOMPARE(payload.size(), envelope ? blockSize + nonceSize + data.size() + tagSize : blockSize);
+    // Every read takes either form.
+    const JobResult read = readEntry(fixture.settings(), "small", "entry");
+    QCOMPARE(read.error, NoError);
+    QVERIFY(read.data == data);
+    if (!envelope)
+        return;
+
+    // The tag gives away any damage, however little data the envelope holds.
+    payload[payload.size() - 1] = char(payload.at(payload.size() - 1) ^ 0x01);
+    fixture.settings()->setValue("entry/data", payload);
+    const JobResult damaged = readEntry(fixture.settings(), "small", "entry");
+    QCOMPARE(damaged.error, OperationFailed);
+    QCOMPARE(damaged.errorString, QStringLiteral("Could not decrypt data"));
 }
 
 void TestBackendEnvelope::damagedEnvelope_data()

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 Pantrelle developers
+//
+// SPDX-License-Identifier: BSD-3-Clause
+
 #include "backendfixture.h"
 #include "keystoreprobe.h"
 
@@ -9,6 +13,8 @@
 #include <pantrellehost/hostplatform.h>
 
 #include <QtTest>
+
+#include <unistd.h>
 
 using namespace Pantrelle;
 
@@ -75,8 +81,11 @@ private Q_SLOTS:
     void readFailures();
     void deleteFailures_data();
     void deleteFailures();
+    void deleteReportedFailedAfterRemoving();
     void undecryptablePayload_data();
     void undecryptablePayload();
+    void unreadableSettings_data();
+    void unreadableSettings();
 
 private:
     // Puts fault in place for the job about to run; returns the settings object that job is to use.
@@ -256,18 +265,19 @@ void TestBackendFailures::deleteFailures_data()
     QTest::addColumn<Fault>("fault");
     QTest::addColumn<int>("error");
     QTest::addColumn<QString>("message");
-    QTest::addColumn<bool>("keyPairAfter");
 
     const QString openFailed = QStringLiteral("Could not open keystore");
-    QTest::newRow("key store unavailable") << javaCall("getInstance", keyStoreGetInstance) << int(AccessError) << openFailed << true;
-    QTest::newRow("key store load fails") << fault(Fault::KeyStoreLoad) << int(AccessError) << openFailed << true;
-    QTest::newRow("key pair not removed") << javaCall("deleteEntry", "(Ljava/lang/String;)V") << int(OperationFailed)
-                                          << QStringLiteral("Could not remove private key from keystore") << true;
-    // The key pair is gone by the time the settings fail, and stays gone.
+    const Fault keyPairNotRemoved = javaCall("deleteEntry", "(Ljava/lang/String;)V");
+    QTest::newRow("key store unavailable") << javaCall("getInstance", keyStoreGetInstance) << int(AccessError) << openFailed;
+    QTest::newRow("key store load fails") << fault(Fault::KeyStoreLoad) << int(AccessError) << openFailed;
+    // The settings change first; a delete that fails there has not touched the key pair.
     QTest::newRow("settings not writable") << fault(Fault::UnwritableSettings) << int(AccessError)
-                                           << QStringLiteral("Could not delete data from settings: access error") << false;
+                                           << QStringLiteral("Could not delete data from settings: access error");
     QTest::newRow("settings malformed") << fault(Fault::MalformedSettings) << int(OperationFailed)
-                                        << QStringLiteral("Could not delete data from settings: format error") << false;
+                                        << QStringLiteral("Could not delete data from settings: format error");
+    // The key pair fails after the settings have changed, and the entry is put back.
+    QTest::newRow("key pair not removed") << keyPairNotRemoved << int(OperationFailed)
+                                          << QStringLiteral("Could not remove private key from keystore");
 }
 
 void TestBackendFailures::deleteFailures()
@@ -275,21 +285,43 @@ void TestBackendFailures::deleteFailures()
     QFETCH(Fault, fault);
     QFETCH(int, error);
     QFETCH(QString, message);
-    QFETCH(bool, keyPairAfter);
 
     QCOMPARE(writeEntry(fixture.settings(), "deleter", "entry", "secret").error, NoError);
+    QCOMPARE(writeEntry(fixture.settings(), "deleter", "other", "kept").error, NoError);
     const QByteArray settingsBefore = fixture.settingsFile();
+    const QByteArray certificateBefore = KeyStoreProbe::certificate("deleter/entry");
 
     QSettings *settings = apply(fault, "deleter/entry");
     const JobResult deleted = deleteEntry(settings, "deleter", "entry");
     PantrelleHost::resetFaults();
 
+    // A delete that reports a failure leaves the entry as it was.
     QCOMPARE(int(deleted.error), error);
     QCOMPARE(deleted.errorString, message);
-    QCOMPARE(KeyStoreProbe::contains("deleter/entry"), keyPairAfter);
+    QCOMPARE(KeyStoreProbe::certificate("deleter/entry"), certificateBefore);
     QCOMPARE(fixture.settingsFile(), settingsBefore);
-    if (keyPairAfter)
-        QCOMPARE(readEntry(fixture.settings(), "deleter", "entry").data, QByteArray("secret"));
+    QCOMPARE(readEntry(fixture.settings(), "deleter", "entry").data, QByteArray("secret"));
+
+    // The next delete removes it whole, and no other entry.
+    QCOMPARE(deleteEntry(fixture.settings(), "deleter", "entry").error, NoError);
+    QVERIFY(!KeyStoreProbe::contains("deleter/entry"));
+    QCOMPARE(readEntry(fixture.settings(), "deleter", "entry").error, EntryNotFound);
+    QCOMPARE(readEntry(fixture.settings(), "deleter", "other").data, QByteArray("kept"));
+}
+
+// A key store may fail a removal that it has carried out; the entry is then gone, as reported.
+void TestBackendFailures::deleteReportedFailedAfterRemoving()
+{
+    QCOMPARE(writeEntry(fixture.settings(), "deleter", "entry", "secret").error, NoError);
+    QVERIFY(KeyStoreProbe::remove("deleter/entry"));
+    PantrelleHost::injectException("deleteEntry", "(Ljava/lang/String;)V", PantrelleHost::Repeat::Always);
+    const JobResult deleted = deleteEntry(fixture.settings(), "deleter", "entry");
+    PantrelleHost::resetFaults();
+
+    QCOMPARE(deleted.error, NoError);
+    QVERIFY(!fixture.settings()->contains("entry/data"));
+    QVERIFY(!fixture.settings()->contains("entry/type"));
+    QCOMPARE(readEntry(fixture.settings(), "deleter", "entry").error, EntryNotFound);
 }
 
 void TestBackendFailures::undecryptablePayload_data()
@@ -330,6 +362,54 @@ void TestBackendFailures::undecryptablePayload()
     QCOMPARE(read.errorString, QStringLiteral("Could not decrypt data"));
     QVERIFY(read.data.isNull());
     QCOMPARE(readEntry(settings, "damaged", "other").data, QByteArray("other secret"));
+}
+
+void TestBackendFailures::unreadableSettings_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<bool>("directoryInPlace");
+
+    for (const char *operation : {"read", "write", "delete"}) {
+        QTest::addRow("%s, directory in place of the file", operation) << operation << true;
+        QTest::addRow("%s, file without read permission", operation) << operation << false;
+    }
+}
+
+void TestBackendFailures::unreadableSettings()
+{
+    QFETCH(QString, operation);
+    QFETCH(bool, directoryInPlace);
+
+    if (!directoryInPlace && geteuid() == 0)
+        QSKIP("root reads a file whatever its permissions");
+    QCOMPARE(writeEntry(fixture.settings(), "unreadable", "entry", "secret").error, NoError);
+    const QByteArray settingsBefore = fixture.settingsFile();
+
+    // Settings opened while the file could not be read hold nothing at all.
+    const QString fileName = directoryInPlace ? fixture.path("directory.ini") : fixture.settings()->fileName();
+    if (directoryInPlace)
+        QVERIFY(QDir().mkpath(fileName));
+    else
+        QVERIFY(QFile::setPermissions(fileName, QFileDevice::Permissions()));
+    QSettings unreadable(fileName, QSettings::IniFormat);
+
+    JobResult result;
+    if (operation == "read")
+        result = readEntry(&unreadable, "unreadable", "entry");
+    else if (operation == "write")
+        result = writeEntry(&unreadable, "unreadable", "entry", "later");
+    else
+        result = deleteEntry(&unreadable, "unreadable", "entry");
+    QCOMPARE(result.finishedCount, 1);
+    QCOMPARE(result.error, AccessError);
+    QCOMPARE(result.errorString, QStringLiteral("Could not read data from settings: access error"));
+
+    if (!directoryInPlace)
+        QVERIFY(QFile::setPermissions(fileName, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    QVERIFY(QFileInfo(fileName).isDir() == directoryInPlace);
+    QCOMPARE(fixture.settingsFile(), settingsBefore);
+    QVERIFY(KeyStoreProbe::contains("unreadable/entry"));
+    QCOMPARE(readEntry(fixture.settings(), "unreadable", "entry").data, QByteArray("secret"));
 }
 
 QTEST_GUILESS_MAIN(TestBackendFailures)

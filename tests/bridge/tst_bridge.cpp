@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 Pantrelle developers
+//
+// SPDX-License-Identifier: BSD-3-Clause
+
 #include "android/jni/androidcontent_p.h"
 #include "android/jni/androidsecurity_p.h"
 #include "android/jni/javaio_p.h"

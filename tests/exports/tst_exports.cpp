@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 Pantrelle developers
+//
+// SPDX-License-Identifier: BSD-3-Clause
+
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStringList>
@@ -58,6 +62,21 @@ void TestExports::symbol_data()
         "Pantrelle::java::security::KeyStore::load(Pantrelle::java::security::KeyStore::LoadStoreParameter const&) const",
         "Pantrelle::java::security::KeyStore::containsAlias(QString const&) const",
         "Pantrelle::java::security::KeyStore::deleteEntry(QString const&) const",
+        "Pantrelle::java::security::KeyStore::aliases() const",
+        "Pantrelle::java::util::Enumeration::hasMoreElements(bool*) const",
+        "Pantrelle::java::util::Enumeration::nextElement() const",
+        "Pantrelle::ListPasswordsJob::ListPasswordsJob(QString const&, QObject*)",
+        "Pantrelle::ListPasswordsJob::keys() const",
+        "Pantrelle::ListPasswordsJob::keyPairsWithoutData() const",
+        "Pantrelle::ListPasswordsJob::dataWithoutKeyPair() const",
+        "Pantrelle::ListPasswordsJob::staticMetaObject",
+        "Pantrelle::DeleteAllPasswordsJob::DeleteAllPasswordsJob(QString const&, QObject*)",
+        "Pantrelle::DeleteAllPasswordsJob::staticMetaObject",
+        "Pantrelle::ListPasswordsJobPrivate::scheduledStart()",
+        "Pantrelle::DeleteAllPasswordsJobPrivate::scheduledStart()",
+        "Pantrelle::PlainTextStore::keepsKey(QString const&) const",
+        "Pantrelle::PlainTextStore::entryKeys()",
+        "Pantrelle::PlainTextStore::removeEntries(QStringList const&)",
         "Pantrelle::java::security::KeyStore::getEntry(QString const&, "
         "Pantrelle::java::security::KeyStore::ProtectionParameter const&) const",
         "Pantrelle::java::security::KeyStore::PrivateKeyEntry::getCertificate() const",
@@ -140,7 +159,8 @@ void TestExports::nothingElse()
     const QRegularExpression listed(QStringLiteral(
         "^((vtable|typeinfo|typeinfo name) for )?"
         "(Pantrelle::(Job|ReadPasswordJob|WritePasswordJob|DeletePasswordJob|JobPrivate|ReadPasswordJobPrivate|"
-        "WritePasswordJobPrivate|DeletePasswordJobPrivate|JobExecutor|PlainTextStore|java|javax|android)\\b|"
+        "WritePasswordJobPrivate|DeletePasswordJobPrivate|ListPasswordsJob|ListPasswordsJobPrivate|DeleteAllPasswordsJob|"
+        "DeleteAllPasswordsJobPrivate|JobExecutor|PlainTextStore|java|javax|android)\\b|"
         "GnomeKeyring\\b|Pantrelle::isAvailable\\(\\)$)"));
     QStringList unlisted;
     for (const QString &symbol : qAsConst(exported)) {

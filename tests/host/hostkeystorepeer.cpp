@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 Pantrelle developers
+//
+// SPDX-License-Identifier: BSD-3-Clause
+
 // The second process of the key store tests: works on the same store directory as the test.
 //   hostkeystorepeer generate DIR ALIAS TEXT   generates (or finds) the pair of ALIAS and prints
 //                                              TEXT encrypted with its public key, in base64

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 Pantrelle developers
+//
+// SPDX-License-Identifier: BSD-3-Clause
+
 // Exercises the exit-time JNI check: run with PANTRELLE_HOST_CHECK_JNI=1, it misbehaves in the way
 // its argument names and then returns 0, leaving the exit status to the host platform. With
 // "failed-call" it makes one call that throws, so that its error output shows whether the Qt

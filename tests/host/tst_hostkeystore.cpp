@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 Pantrelle developers
+//
+// SPDX-License-Identifier: BSD-3-Clause
+
 #include "keypairgeneration.h"
 
 #include <javacalls.h>
@@ -124,6 +128,8 @@ private Q_SLOTS:
     void damagedEntryFailsOnlyItsAlias_data();
     void damagedEntryFailsOnlyItsAlias();
     void lockOfOtherProcessBlocksChange();
+    void staleTemporaryFilesGoAtOpen();
+    void temporaryFileOfLiveWriterStays();
     void faultSwitches_data();
     void faultSwitches();
     void memoryStore();
@@ -575,6 +581,60 @@ void TestHostKeyStore::lockOfOtherProcessBlocksChange()
     QVERIFY(deleter->wait(60000));
     QVERIFY2(deleteException.className.isEmpty(), qPrintable(deleteException.message));
     QVERIFY(!containsAlias(keyStore, alias));
+}
+
+namespace {
+
+// What a writer leaves while it writes an entry, and for good when it is killed before the rename.
+QString writeTemporaryFile(const QString &directory, const QString &name)
+{
+    const QString path = QDir(directory).filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write("PHKS, a private key half written") <= 0)
+        return QString();
+    return path;
+}
+
+}
+
+void TestHostKeyStore::staleTemporaryFilesGoAtOpen()
+{
+    QVERIFY(QDir().mkpath(storePath()));
+    const QString stale = writeTemporaryFile(storePath(), QStringLiteral(".k3h2Z1.part"));
+    const QString notOurs = writeTemporaryFile(storePath(), QStringLiteral("notes.part"));
+    QVERIFY(!stale.isEmpty() && !notOurs.isEmpty());
+
+    QVERIFY(openKeyStore().isValid());
+    QVERIFY_NO_JAVA_EXCEPTION();
+    QVERIFY(!QFile::exists(stale));
+    QVERIFY(QFile::exists(notOurs));
+    // The store goes on working as before.
+    QVERIFY(generateKeyPair(QStringLiteral("after/sweep")).isValid());
+    QVERIFY(containsAlias(openKeyStore(), QStringLiteral("after/sweep")));
+    QVERIFY_NO_JAVA_EXCEPTION();
+}
+
+void TestHostKeyStore::temporaryFileOfLiveWriterStays()
+{
+    QVERIFY(QDir().mkpath(storePath()));
+    const QString live = writeTemporaryFile(storePath(), QStringLiteral(".w9Xq4e.part"));
+    QVERIFY(!live.isEmpty());
+
+    // A writer in another process holds the lock for as long as its temporary file exists.
+    QProcess peer;
+    peer.start(QStringLiteral(HOSTKEYSTOREPEER_PATH), {QStringLiteral("lock"), storePath()});
+    QVERIFY(peer.waitForReadyRead(60000));
+    QCOMPARE(peer.readLine().trimmed(), QByteArray("locked"));
+    QVERIFY(openKeyStore().isValid());
+    QVERIFY_NO_JAVA_EXCEPTION();
+    QVERIFY(QFile::exists(live));
+
+    // Once the writer is gone, the next open removes what it left.
+    peer.closeWriteChannel();
+    QVERIFY(peer.waitForFinished(60000));
+    QVERIFY(openKeyStore().isValid());
+    QVERIFY_NO_JAVA_EXCEPTION();
+    QVERIFY(!QFile::exists(live));
 }
 
 enum class Fault { KeyStoreLoad, KeyGeneration, NoActivity };

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 Pantrelle developers
+//
+// SPDX-License-Identifier: BSD-3-Clause
+
 // What an application written against Qt's JNI API does (Qt Android Extras' or Qt Core's, as the
 // major built for offers it), with nothing of the host's own API: open "AndroidKeyStore", make a
 // key pair from a KeyPairGeneratorSpec and encrypt with

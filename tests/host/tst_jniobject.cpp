@@ -1,15 +1,23 @@
+// SPDX-FileCopyrightText: 2026 Pantrelle developers
+//
+// SPDX-License-Identifier: BSD-3-Clause
+
 #include "hostjniapi.h"
 
 #include <pantrellehost/hostplatform.h>
 
+#include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <cmath>
 #include <functional>
 #include <limits>
 #include <thread>
+#include <utility>
 
 using PantrelleHost::Repeat;
 
@@ -87,6 +95,7 @@ private Q_SLOTS:
     void longLoopLeavesNoJniWarningOrReference();
     void exitCheckFailsTheProcess_data();
     void exitCheckFailsTheProcess();
+    void fatalErrorReportStaysPrivate();
 };
 
 void TestJniObject::initTestCase()
@@ -561,6 +570,45 @@ void TestJniObject::exitCheckFailsTheProcess()
     QVERIFY2(peer.exitCode() == exitCode, qPrintable(errors));
     if (!reason.isEmpty())
         QVERIFY2(errors.contains(reason), qPrintable(errors));
+}
+
+void TestJniObject::fatalErrorReportStaysPrivate()
+{
+    QTemporaryDir workingDirectory;
+    QTemporaryDir stateHome;
+    QVERIFY(workingDirectory.isValid() && stateHome.isValid());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_STATE_HOME"), stateHome.path());
+    const auto runPeer = [&](const QStringList &arguments) {
+        QProcess peer;
+        peer.setProcessEnvironment(environment);
+        peer.setWorkingDirectory(workingDirectory.path());
+        peer.start(QStringLiteral(VMCRASHPEER), arguments);
+        peer.waitForFinished(120000);
+        return std::make_pair(peer.exitStatus() == QProcess::NormalExit ? peer.exitCode() : -1,
+                              QString::fromLocal8Bit(peer.readAllStandardError()));
+    };
+
+    const auto crashed = runPeer({QStringLiteral("crash")});
+    QVERIFY2(crashed.first != 0, qPrintable(crashed.second));
+    QCOMPARE(QDir(workingDirectory.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList());
+
+    const QDir reports(stateHome.filePath(QStringLiteral("pantrelle/vm-errors")));
+    const QFileInfoList written = reports.entryInfoList(QDir::Files | QDir::Hidden);
+    QCOMPARE(written.size(), 1);
+    QVERIFY(written.first().fileName().startsWith(QLatin1String("hs_err_pid")));
+    QVERIFY(written.first().size() > 0);
+    const auto owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    QCOMPARE(QFileInfo(reports.path()).permissions() & ~QFileDevice::Permissions(QFileDevice::ReadUser
+                 | QFileDevice::WriteUser | QFileDevice::ExeUser),
+             owner | QFileDevice::ExeOwner);
+
+    // The next start of the VM gives the report the mode of the host's other private files.
+    QCOMPARE(runPeer({}).first, 0);
+    QCOMPARE(QFileInfo(written.first().filePath()).permissions()
+                 & ~QFileDevice::Permissions(QFileDevice::ReadUser | QFileDevice::WriteUser),
+             owner);
 }
 
 QTEST_GUILESS_MAIN(TestJniObject)

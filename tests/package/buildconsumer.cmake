@@ -1,10 +1,18 @@
-# Builds the consumer project in WORK_DIR against the Pantrelle installed in PREFIX, by METHOD
-# (cmake: find_package; pkgconfig: the compiler driven by pkg-config's flags), then runs it.
+# SPDX-FileCopyrightText: 2026 Pantrelle developers
+#
+# SPDX-License-Identifier: BSD-3-Clause
+
+# Builds the consumer project in WORK_DIR against the Pantrelle that BUILD (a consumerbuild.cmake)
+# installed in PREFIX, by METHOD (cmake: find_package; pkgconfig: the compiler driven by
+# pkg-config's flags; qmake: QT += pantrelle), then runs it and checks that it ran on that
+# build's Qt major.
+include("${BUILD}")
 file(REMOVE_RECURSE "${WORK_DIR}")
 file(MAKE_DIRECTORY "${WORK_DIR}")
 
 function(run)
-    execute_process(COMMAND ${ARGN} RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+    execute_process(COMMAND ${ARGN} RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output
+        WORKING_DIRECTORY "${WORK_DIR}")
     if(NOT result EQUAL 0)
         string(REPLACE ";" " " commandLine "${ARGN}")
         message(FATAL_ERROR "${commandLine}\nfailed (${result}):\n${output}")
@@ -19,21 +27,39 @@ if(METHOD STREQUAL "cmake")
         "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}"
         "-DCMAKE_EXE_LINKER_FLAGS=${LINKER_FLAGS}"
         "-DCMAKE_PREFIX_PATH=${PREFIX}"
+        "-DPANTRELLE_PACKAGE=${PACKAGE}"
         -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF)
     run("${CMAKE_COMMAND}" --build "${WORK_DIR}/build")
     set(consumer "${WORK_DIR}/build/consumer")
-else()
+elseif(METHOD STREQUAL "pkgconfig")
     file(GLOB pkgConfigDirs "${PREFIX}/lib*/pkgconfig" "${PREFIX}/lib*/*/pkgconfig")
     set(ENV{PKG_CONFIG_PATH} "${pkgConfigDirs}")
-    run(pkg-config --cflags --libs pantrelle)
+    run(pkg-config --cflags --libs ${PKGCONFIG_MODULE})
     separate_arguments(flags UNIX_COMMAND "${output} ${CXX_FLAGS} ${LINKER_FLAGS}")
-    run(pkg-config --variable=libdir pantrelle)
+    run(pkg-config --variable=libdir ${PKGCONFIG_MODULE})
     string(STRIP "${output}" libdir)
     set(consumer "${WORK_DIR}/consumer")
     # Qt wants position-independent code in programs that use it.
     run("${CXX_COMPILER}" -std=c++17 -fPIC "${SOURCE_DIR}/main.cpp" -o "${consumer}" ${flags}
         "-Wl,-rpath,${libdir}")
+elseif(METHOD STREQUAL "qmake")
+    if(NOT QMAKE)
+        message(FATAL_ERROR "the Qt ${QT_MAJOR} build at ${BUILD_DIR} found no qmake")
+    endif()
+    # qmake looks for modules in <QMAKEPATH>/mkspecs/modules beside Qt's own.
+    set(ENV{QMAKEPATH} "${PREFIX}/${QMAKEPATH_FROM_PREFIX}")
+    run("${QMAKE}" "${SOURCE_DIR}/consumer.pro" -o "${WORK_DIR}/Makefile"
+        "QMAKE_CXX=${CXX_COMPILER}" "QMAKE_LINK=${CXX_COMPILER}"
+        "QMAKE_CXXFLAGS+=${CXX_FLAGS}" "QMAKE_LFLAGS+=${LINKER_FLAGS}"
+        "QMAKE_RPATHDIR+=${PREFIX}/${LIBDIR_FROM_PREFIX}")
+    run(make -C "${WORK_DIR}")
+    set(consumer "${WORK_DIR}/consumer")
+else()
+    message(FATAL_ERROR "unknown METHOD ${METHOD}")
 endif()
 
 run("${consumer}" "${WORK_DIR}/entries.ini")
+if(NOT output MATCHES "on Qt ${QT_MAJOR}\\.")
+    message(FATAL_ERROR "the consumer of the Qt ${QT_MAJOR} build ran on another Qt:\n${output}")
+endif()
 message(STATUS "${output}")

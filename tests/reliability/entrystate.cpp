@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 Pantrelle developers
+//
+// SPDX-License-Identifier: BSD-3-Clause
+
 #include "entrystate.h"
 #include "helperprocess.h"
 
@@ -42,9 +46,9 @@ QString EntryState::toString() const
 QList<EntryState> statesAfterInterruptedWrite(const EntryState &before, const QByteArray &value)
 {
     QList<EntryState> states{before, EntryState::holding(value)};
-    // A delete killed between the key pair and the settings left a payload behind; a write that
-    // generates the new pair and is killed before it stores its payload leaves the old payload
-    // under the new pair.
+    // A payload without its key pair (as a delete killed between its steps left it when it removed
+    // the key pair first) under a write that generates the new pair and is killed before it stores
+    // its payload ends up under the new pair.
     if (before.kind == EntryState::KeyPairMissing)
         states.append(EntryState{EntryState::Undecryptable, {}});
     return states;
@@ -52,9 +56,6 @@ QList<EntryState> statesAfterInterruptedWrite(const EntryState &before, const QB
 
 QList<EntryState> statesAfterInterruptedDelete(const EntryState &before)
 {
-    QList<EntryState> states{before, EntryState::absent()};
-    // The key pair goes first; a kill before the settings change leaves the payload alone.
-    if (before.hasPayload())
-        states.append(EntryState{EntryState::KeyPairMissing, {}});
-    return states;
+    // The settings go first and the key pair after them, so a kill leaves the entry or nothing.
+    return {before, EntryState::absent()};
 }

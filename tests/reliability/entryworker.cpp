@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 Pantrelle developers
+//
+// SPDX-License-Identifier: BSD-3-Clause
+
 // Helper program of the kill and concurrency tests: runs jobs on one settings file and the key
 // store named by PANTRELLE_HOST_KEYSTORE, and reports on standard output, one line per event:
 //   start <op> <key> <value>    before a job starts (op: write or delete)

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 Pantrelle developers
+//
+// SPDX-License-Identifier: BSD-3-Clause
+
 #include <jobrunner.h>
 
 #include <pantrellehost/hostplatform.h>
@@ -359,28 +363,32 @@ void TestHostileInput::similarKeysStayApart_data()
 {
     QTest::addColumn<QString>("first");
     QTest::addColumn<QString>("second");
-    QTest::newRow("slash and backslash") << QStringLiteral("a/b") << QStringLiteral("a\\b");
-    QTest::newRow("double slash") << QStringLiteral("a/b") << QStringLiteral("a//b");
-    QTest::newRow("leading slash") << QStringLiteral("a") << QStringLiteral("/a");
-    QTest::newRow("trailing slash") << QStringLiteral("a") << QStringLiteral("a/");
-    QTest::newRow("NUL") << QStringLiteral("a") << QString::fromUtf8("a\0", 2);
-    QTest::newRow("case") << QStringLiteral("a") << QStringLiteral("A");
-    QTest::newRow("equals") << QStringLiteral("a") << QStringLiteral("a=");
+    QTest::addColumn<bool>("secondRefused");
+    QTest::newRow("slash and backslash") << QStringLiteral("a/b") << QStringLiteral("a\\b") << false;
+    // QSettings folds repeated, leading and trailing slashes of a key, while the key alias keeps
+    // them: the second would take the first one's settings values, so it is refused.
+    QTest::newRow("double slash") << QStringLiteral("a/b") << QStringLiteral("a//b") << true;
+    QTest::newRow("leading slash") << QStringLiteral("a") << QStringLiteral("/a") << true;
+    QTest::newRow("trailing slash") << QStringLiteral("a") << QStringLiteral("a/") << true;
+    QTest::newRow("NUL") << QStringLiteral("a") << QString::fromUtf8("a\0", 2) << false;
+    QTest::newRow("case") << QStringLiteral("a") << QStringLiteral("A") << false;
+    QTest::newRow("equals") << QStringLiteral("a") << QStringLiteral("a=") << false;
 }
 
 void TestHostileInput::similarKeysStayApart()
 {
     QFETCH(QString, first);
     QFETCH(QString, second);
+    QFETCH(bool, secondRefused);
     QCOMPARE(writeEntry(settings.get(), service, first, "first").errorString, QString());
-    QCOMPARE(writeEntry(settings.get(), service, second, "second").errorString, QString());
+    const JobResult writeSecond = writeEntry(settings.get(), service, second, "second");
+    QCOMPARE(writeSecond.error == Pantrelle::OperationFailed, secondRefused);
     const JobResult readFirst = readEntry(settings.get(), service, first);
-    // QSettings folds repeated, leading and trailing slashes of a key, while the key alias keeps
-    // them: both entries then share one payload under two key pairs, and the first is lost.
-    for (const char *row : {"double slash", "leading slash", "trailing slash"})
-        QEXPECT_FAIL(row, "slashes are folded in the settings but not in the key alias", Abort);
     QCOMPARE(readFirst.errorString, QString());
     QCOMPARE(readFirst.data, QByteArray("first"));
+    if (secondRefused)
+        return;
+    QCOMPARE(writeSecond.errorString, QString());
     const JobResult readSecond = readEntry(settings.get(), service, second);
     QCOMPARE(readSecond.errorString, QString());
     QCOMPARE(readSecond.data, QByteArray("second"));

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 Pantrelle developers
+//
+// SPDX-License-Identifier: BSD-3-Clause
+
 #include "settings/plaintextstore_p.h"
 
 #include <QtCore/QFile>
@@ -60,6 +64,9 @@ private Q_SLOTS:
     void containsLooksAtDataOnly_data();
     void containsLooksAtDataOnly();
     void removeDeletesBothValues();
+    void entryKeysAndRemoveEntries();
+    void entryKeysOfBadSettingsAreReported_data();
+    void entryKeysOfBadSettingsAreReported();
     void failedSyncIsReported_data();
     void failedSyncIsReported();
     void badStatusStoresNothingButIsReported_data();
@@ -266,6 +273,53 @@ void TestPlainTextStore::removeDeletesBothValues()
 
     const auto settings = openSettings(settingsPath());
     QCOMPARE(settings->allKeys(), QStringList({"news/data", "news/type"}));
+}
+
+// The keys come back as the settings keep them, and one removal of several writes them all out.
+void TestPlainTextStore::entryKeysAndRemoveEntries()
+{
+    {
+        const auto settings = openSettings(settingsPath());
+        settings->setValue(QStringLiteral("app/window/size"), 3);
+        PlainTextStore store(QStringLiteral("service"), settings.get());
+        for (const char *key : {"mail", "", "a//b/", "x/general", "only/type"})
+            store.write(QString::fromLatin1(key), QByteArray("payload"), JobPrivate::Binary);
+        settings->remove(QStringLiteral("only/type/data"));
+        QStringList keys = store.entryKeys();
+        keys.sort();
+        QCOMPARE(keys, QStringList({"", "a/b", "mail", "x/general"}));
+        QCOMPARE(store.error(), NoError);
+        store.removeEntries({"mail", "", "a/b"});
+        QCOMPARE(store.error(), NoError);
+    }
+    const auto settings = openSettings(settingsPath());
+    QCOMPARE(settings->allKeys(),
+             QStringList({"app/window/size", "only/type/type", "x/general/data", "x/general/type"}));
+}
+
+void TestPlainTextStore::entryKeysOfBadSettingsAreReported_data()
+{
+    QTest::addColumn<BadStatus>("status");
+    QTest::addColumn<int>("error");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("access error") << BadStatus::Access << int(AccessError)
+                                  << "Could not read data from settings: access error";
+    QTest::newRow("format error") << BadStatus::Format << int(OperationFailed)
+                                  << "Could not read data from settings: format error";
+}
+
+// Settings that failed may not show every entry; an incomplete list must not pass for the whole.
+void TestPlainTextStore::entryKeysOfBadSettingsAreReported()
+{
+    QFETCH(BadStatus, status);
+    QFETCH(int, error);
+    QFETCH(QString, message);
+    const auto settings = openBadSettings(status);
+    QVERIFY(settings);
+    PlainTextStore store(QStringLiteral("service"), settings.get());
+    QCOMPARE(store.entryKeys(), QStringList());
+    QCOMPARE(int(store.error()), error);
+    QCOMPARE(store.errorString(), message);
 }
 
 void TestPlainTextStore::failedSyncIsReported_data()

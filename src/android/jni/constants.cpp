@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 Pantrelle developers
+//
+// SPDX-License-Identifier: BSD-3-Clause
+
 // The four Java constants, in one translation unit so that they are read in this order during
 // the library's static initialisation, before any job can run. The platform's values are taken
 // as they come: nothing is tested here.

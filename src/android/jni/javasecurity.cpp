@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 Pantrelle developers
+//
+// SPDX-License-Identifier: BSD-3-Clause
+
 #include "android/jni/javasecurity_p.h"
 
 #include "android/jni/javaxsecurity_p.h"
@@ -49,6 +53,11 @@ bool KeyStore::deleteEntry(const QString &alias) const
 {
     jni::callMethod<void>(*this, "deleteEntry", "(Ljava/lang/String;)V", JniObject::fromString(alias).object());
     return voidCallResult();
+}
+
+java::util::Enumeration KeyStore::aliases() const
+{
+    return objectCallResult<java::util::Enumeration>(jni::callObjectMethod(*this, "aliases", "()Ljava/util/Enumeration;"));
 }
 
 KeyStore::Entry KeyStore::getEntry(const QString &alias, const ProtectionParameter &protection) const

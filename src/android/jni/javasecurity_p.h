@@ -1,8 +1,13 @@
+// SPDX-FileCopyrightText: 2026 Pantrelle developers
+//
+// SPDX-License-Identifier: BSD-3-Clause
+
 #ifndef PANTRELLE_JAVASECURITY_P_H
 #define PANTRELLE_JAVASECURITY_P_H
 
 #include "android/jni/javalang_p.h"
 #include "android/jni/javamath_p.h"
+#include "android/jni/javautil_p.h"
 
 #include <QString>
 
@@ -110,6 +115,7 @@ public:
     bool load(const LoadStoreParameter &parameter) const;
     bool containsAlias(const QString &alias) const;
     bool deleteEntry(const QString &alias) const;
+    java::util::Enumeration aliases() const;
     Entry getEntry(const QString &alias, const ProtectionParameter &protection) const;
 };
 

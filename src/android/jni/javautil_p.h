@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 Pantrelle developers
+//
+// SPDX-License-Identifier: BSD-3-Clause
+
 #ifndef PANTRELLE_JAVAUTIL_P_H
 #define PANTRELLE_JAVAUTIL_P_H
 
@@ -12,6 +16,18 @@ class PANTRELLE_EXPORT Date : public java::lang::Object
 public:
     Date(const JniObject &object) : Object(object) {}
     Date(jobject object) : Object(object) {}
+};
+
+class PANTRELLE_EXPORT Enumeration : public java::lang::Object
+{
+public:
+    Enumeration(const JniObject &object) : Object(object) {}
+    Enumeration(jobject object) : Object(object) {}
+
+    // *ok is false when the Java call threw, and the answer is then false.
+    bool hasMoreElements(bool *ok) const;
+    // Invalid when the Java call threw.
+    java::lang::Object nextElement() const;
 };
 
 class PANTRELLE_EXPORT Calendar : public java::lang::Object

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 Pantrelle developers
+//
+// SPDX-License-Identifier: BSD-3-Clause
+
 #ifndef PANTRELLE_JAVAXSECURITY_P_H
 #define PANTRELLE_JAVAXSECURITY_P_H
 

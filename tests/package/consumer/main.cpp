@@ -1,5 +1,9 @@
+// SPDX-FileCopyrightText: 2026 Pantrelle developers
+//
+// SPDX-License-Identifier: BSD-3-Clause
+
 // Writes an entry into the settings file named on the command line, reads it back and exits 0
-// only when the same text returns.
+// only when the same text returns; says which Qt it ran on.
 #include <pantrelle/keychain.h>
 
 #include <QtCore/QCoreApplication>
@@ -39,7 +43,7 @@ int main(int argc, char *argv[])
                 QCoreApplication::exit(1);
                 return;
             }
-            std::printf("wrote and read an entry through the installed library\n");
+            std::printf("wrote and read an entry through the installed library, on Qt %s\n", qVersion());
             QCoreApplication::exit(0);
         });
         read->start();

@@ -1,8 +1,14 @@
+// SPDX-FileCopyrightText: 2026 Pantrelle developers
+//
+// SPDX-License-Identifier: BSD-3-Clause
+
 package org.pantrelle.host;
 
 import java.io.IOException;
 import java.nio.ByteBuffer;
 import java.nio.channels.FileChannel;
+import java.nio.channels.FileLock;
+import java.nio.channels.OverlappingFileLockException;
 import java.nio.file.DirectoryStream;
 import java.nio.file.Files;
 import java.nio.file.NoSuchFileException;
@@ -36,12 +42,23 @@ final class DirectoryEntryStore implements EntryStore {
             PosixFilePermissions.asFileAttribute(PosixFilePermissions.fromString("rwx------"));
     private static final FileAttribute<Set<PosixFilePermission>> FILE_MODE =
             PosixFilePermissions.asFileAttribute(PosixFilePermissions.fromString("rw-------"));
+    private static final String TEMPORARY_PREFIX = ".";
+    private static final String TEMPORARY_SUFFIX = ".part";
     private static final ConcurrentHashMap<Path, Object> MONITORS = new ConcurrentHashMap<>();
+    /** The directories whose stale temporary files this process has removed. */
+    private static final Set<Path> SWEPT = ConcurrentHashMap.newKeySet();
 
     private final Path directory;
 
-    DirectoryEntryStore(Path directory) {
+    private DirectoryEntryStore(Path directory) {
         this.directory = directory;
+    }
+
+    /** The store in directory, rid of what writers that died while writing left there. */
+    static DirectoryEntryStore open(Path directory) {
+        DirectoryEntryStore store = new DirectoryEntryStore(directory);
+        store.removeStaleTemporaryFiles();
+        return store;
     }
 
     @Override
@@ -129,6 +146,42 @@ final class DirectoryEntryStore implements EntryStore {
         }
     }
 
+    /**
+     * A writer killed between creating its temporary file and renaming it leaves the file, a whole
+     * private key, for good. Every writer holds the lock for as long as its temporary file exists,
+     * so whatever temporary file is there while this process holds the lock is stale. Done once
+     * per directory and process; while another process holds the lock, the next open tries again.
+     */
+    private void removeStaleTemporaryFiles() {
+        if (!Files.isDirectory(directory)) {
+            return;
+        }
+        try {
+            Path realPath = directory.toRealPath();
+            if (SWEPT.contains(realPath)) {
+                return;
+            }
+            synchronized (MONITORS.computeIfAbsent(realPath, ignored -> new Object())) {
+                try (FileChannel channel = FileChannel.open(directory.resolve(LOCK_FILE),
+                            EnumSet.of(StandardOpenOption.CREATE, StandardOpenOption.WRITE), FILE_MODE);
+                        FileLock lock = channel.tryLock()) {
+                    if (lock == null) {
+                        return;
+                    }
+                    try (DirectoryStream<Path> files = Files.newDirectoryStream(directory,
+                            TEMPORARY_PREFIX + "*" + TEMPORARY_SUFFIX)) {
+                        for (Path file : files) {
+                            Files.deleteIfExists(file);
+                        }
+                    }
+                    SWEPT.add(realPath);
+                }
+            }
+        } catch (IOException | OverlappingFileLockException e) {
+            // The store works without the sweep; a later open of another process retries it.
+        }
+    }
+
     private Path entryPath(String alias) {
         return directory.resolve(EntryFile.fileName(alias));
     }
@@ -160,7 +213,7 @@ final class DirectoryEntryStore implements EntryStore {
     }
 
     private void write(Path target, byte[] content) throws IOException {
-        Path temporary = Files.createTempFile(directory, ".", ".part", FILE_MODE);
+        Path temporary = Files.createTempFile(directory, TEMPORARY_PREFIX, TEMPORARY_SUFFIX, FILE_MODE);
         try {
             try (FileChannel channel = FileChannel.open(temporary, StandardOpenOption.WRITE)) {
                 ByteBuffer buffer = ByteBuffer.wrap(content);

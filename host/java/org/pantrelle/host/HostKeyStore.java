@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 Pantrelle developers
+//
+// SPDX-License-Identifier: BSD-3-Clause
+
 package org.pantrelle.host;
 
 import java.nio.file.Path;
@@ -36,7 +40,7 @@ public final class HostKeyStore {
     }
 
     static EntryStore open(String location) {
-        return MEMORY.equals(location) ? MemoryEntryStore.INSTANCE : new DirectoryEntryStore(Path.of(location));
+        return MEMORY.equals(location) ? MemoryEntryStore.INSTANCE : DirectoryEntryStore.open(Path.of(location));
     }
 
     private static Path dataHome() {

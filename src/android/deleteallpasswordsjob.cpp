@@ -1,0 +1,59 @@
+// SPDX-FileCopyrightText: 2026 Pantrelle developers
+//
+// SPDX-License-Identifier: BSD-3-Clause
+
+#include "android/keyalias_p.h"
+#include "android/serviceentries_p.h"
+#include "job_p.h"
+#include "settings/plaintextstore_p.h"
+#include "settings/settingskey_p.h"
+
+namespace Pantrelle {
+
+void DeleteAllPasswordsJobPrivate::scheduledStart()
+{
+    java::security::KeyStore keyStore(nullptr);
+    PlainTextStore store(q->service(), q->settings());
+    ServiceEntries entries;
+    const EntriesLookup lookup = findServiceEntries(q->service(), store, &keyStore, &entries);
+    if (lookup != EntriesLookup::Found) {
+        q->emitFinishedWithError(lookupError(lookup, store), lookupErrorString(this, lookup, store));
+        return;
+    }
+
+    // As in a single delete the settings go first, in one save for every entry: while the key
+    // pairs remain, a failed save leaves every entry readable.
+    QList<QPair<QString, PlainTextStore::StoredValues>> removedEntries;
+    QStringList removedKeys;
+    for (const QString &key : qAsConst(entries.complete)) {
+        const QString settingsKey = normalizedSettingsKey(key);
+        removedEntries.append(qMakePair(key, store.storedValues(settingsKey)));
+        removedKeys.append(settingsKey);
+    }
+    // The service's own settings hold nothing of another service's, so data that no key pair can
+    // decrypt any more is the service's own and goes too.
+    if (!q->settings())
+        removedKeys += entries.dataWithoutKeyPair;
+    store.removeEntries(removedKeys);
+    if (store.error() != NoError) {
+        q->emitFinishedWithError(store.error(), store.errorString());
+        return;
+    }
+
+    // A pair that stays gets its entry back, so that it is still complete and listed; the others
+    // go on regardless, and the first failure is the one reported.
+    QList<QPair<QString, PlainTextStore::StoredValues>> keptEntries;
+    for (const auto &entry : qAsConst(removedEntries)) {
+        const QString alias = keyAlias(q->service(), entry.first);
+        if (!keyStore.deleteEntry(alias) && keyStore.containsAlias(alias))
+            keptEntries.append(qMakePair(normalizedSettingsKey(entry.first), entry.second));
+    }
+    if (!keptEntries.isEmpty()) {
+        store.restoreEntries(keptEntries);
+        q->emitFinishedWithError(OperationFailed, tr("Could not remove private key from keystore"));
+        return;
+    }
+    q->emitFinished();
+}
+
+} // namespace Pantrelle

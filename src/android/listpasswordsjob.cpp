@@ -1,0 +1,28 @@
+// SPDX-FileCopyrightText: 2026 Pantrelle developers
+//
+// SPDX-License-Identifier: BSD-3-Clause
+
+#include "android/serviceentries_p.h"
+#include "job_p.h"
+#include "settings/plaintextstore_p.h"
+
+namespace Pantrelle {
+
+void ListPasswordsJobPrivate::scheduledStart()
+{
+    java::security::KeyStore keyStore(nullptr);
+    PlainTextStore store(q->service(), q->settings());
+    ServiceEntries entries;
+    const EntriesLookup lookup = findServiceEntries(q->service(), store, &keyStore, &entries);
+    if (lookup != EntriesLookup::Found) {
+        q->emitFinishedWithError(lookupError(lookup, store), lookupErrorString(this, lookup, store));
+        return;
+    }
+
+    keys = entries.complete;
+    keyPairsWithoutData = entries.keyPairsWithoutData;
+    dataWithoutKeyPair = entries.dataWithoutKeyPair;
+    q->emitFinished();
+}
+
+} // namespace Pantrelle

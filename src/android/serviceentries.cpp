@@ -1,0 +1,97 @@
+// SPDX-FileCopyrightText: 2026 Pantrelle developers
+//
+// SPDX-License-Identifier: BSD-3-Clause
+
+#include "android/serviceentries_p.h"
+
+#include "android/androidkeystore_p.h"
+#include "settings/plaintextstore_p.h"
+#include "settings/settingskey_p.h"
+
+#include <QMetaObject>
+#include <QObject>
+#include <QSet>
+
+namespace Pantrelle {
+
+ServiceEntries matchServiceEntries(const QStringList &keyPairKeys, const QStringList &dataKeys)
+{
+    ServiceEntries entries;
+    QSet<QString> unclaimedData(dataKeys.cbegin(), dataKeys.cend());
+    for (const QString &key : keyPairKeys) {
+        if (unclaimedData.remove(normalizedSettingsKey(key)))
+            entries.complete.append(key);
+        else
+            entries.keyPairsWithoutData.append(key);
+    }
+    entries.dataWithoutKeyPair = QStringList(unclaimedData.cbegin(), unclaimedData.cend());
+    entries.complete.sort();
+    entries.keyPairsWithoutData.sort();
+    entries.dataWithoutKeyPair.sort();
+    return entries;
+}
+
+namespace {
+
+// Each job that lists reports these under its own class.
+const char keyStoreUnavailable[] = "Could not open keystore";
+const char keyStoreUnlisted[] = "Could not list the keystore's entries";
+
+} // namespace
+
+EntriesLookup findServiceEntries(const QString &service, PlainTextStore &store, java::security::KeyStore *keyStore,
+                                 ServiceEntries *entries)
+{
+    *keyStore = openAndroidKeyStore();
+    if (!keyStore->isValid())
+        return EntriesLookup::KeyStoreUnavailable;
+    QStringList keyPairKeys;
+    if (!serviceKeyPairs(*keyStore, service, &keyPairKeys))
+        return EntriesLookup::KeyStoreUnlisted;
+    const QStringList dataKeys = store.entryKeys();
+    if (store.error() != NoError)
+        return EntriesLookup::SettingsUnreadable;
+    *entries = matchServiceEntries(keyPairKeys, dataKeys);
+    return EntriesLookup::Found;
+}
+
+Error lookupError(EntriesLookup lookup, const PlainTextStore &store)
+{
+    switch (lookup) {
+    case EntriesLookup::Found:
+        return NoError;
+    case EntriesLookup::KeyStoreUnavailable:
+    case EntriesLookup::KeyStoreUnlisted:
+        return AccessError;
+    case EntriesLookup::SettingsUnreadable:
+        return store.error();
+    }
+    return OperationFailed;
+}
+
+QString lookupErrorString(const QObject *reporter, EntriesLookup lookup, const PlainTextStore &store)
+{
+    switch (lookup) {
+    case EntriesLookup::Found:
+        return QString();
+    case EntriesLookup::KeyStoreUnavailable:
+        return reporter->metaObject()->tr(keyStoreUnavailable, nullptr);
+    case EntriesLookup::KeyStoreUnlisted:
+        return reporter->metaObject()->tr(keyStoreUnlisted, nullptr);
+    case EntriesLookup::SettingsUnreadable:
+        return store.errorString();
+    }
+    return QString();
+}
+
+bool settingsKeyTakenByAnotherKey(const QStringList &keyPairKeys, const QString &key)
+{
+    const QString settingsKey = normalizedSettingsKey(key);
+    for (const QString &other : keyPairKeys) {
+        if (other != key && normalizedSettingsKey(other) == settingsKey)
+            return true;
+    }
+    return false;
+}
+
+} // namespace Pantrelle

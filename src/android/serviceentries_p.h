@@ -1,0 +1,62 @@
+// SPDX-FileCopyrightText: 2026 Pantrelle developers
+//
+// SPDX-License-Identifier: BSD-3-Clause
+
+#ifndef PANTRELLE_SERVICEENTRIES_P_H
+#define PANTRELLE_SERVICEENTRIES_P_H
+
+#include "android/jni/javasecurity_p.h"
+
+#include <pantrelle/keychain.h>
+
+#include <QString>
+#include <QStringList>
+
+QT_BEGIN_NAMESPACE
+class QObject;
+QT_END_NAMESPACE
+
+namespace Pantrelle {
+
+class PlainTextStore;
+
+// A service's entries in one settings object, told apart by which of their two halves exist.
+struct ServiceEntries
+{
+    // A key pair and data: the keys as the application spelt them.
+    QStringList complete;
+    // A key pair of the service, but no data in these settings: a write that failed after making
+    // the pair, an entry kept in other settings, or one of a service whose name continues with "/".
+    QStringList keyPairsWithoutData;
+    // Data without a key pair of the service, keyed as the settings give it back: a key store that
+    // lost its pairs, or, in settings that several services share, another service's entry.
+    QStringList dataWithoutKeyPair;
+};
+
+// Matches the service's key pairs with the keys that hold data in its settings. Each list is sorted.
+ServiceEntries matchServiceEntries(const QStringList &keyPairKeys, const QStringList &dataKeys);
+
+enum class EntriesLookup {
+    Found,
+    KeyStoreUnavailable,
+    KeyStoreUnlisted,
+    SettingsUnreadable // the store holds the error to report
+};
+
+// Opens the key store into *keyStore and finds the service's entries in store's settings, from one
+// walk of the key store's aliases and one read of the settings.
+EntriesLookup findServiceEntries(const QString &service, PlainTextStore &store, java::security::KeyStore *keyStore,
+                                 ServiceEntries *entries);
+
+// The code and message of a lookup that failed; the message is translated in the context of
+// reporter's class, the job's private object.
+Error lookupError(EntriesLookup lookup, const PlainTextStore &store);
+QString lookupErrorString(const QObject *reporter, EntriesLookup lookup, const PlainTextStore &store);
+
+// True when another key of the service than key has a key pair and its entry under the same
+// settings key: the settings fold slashes that the key alias keeps.
+bool settingsKeyTakenByAnotherKey(const QStringList &keyPairKeys, const QString &key);
+
+} // namespace Pantrelle
+
+#endif

@@ -1,0 +1,52 @@
+// SPDX-FileCopyrightText: 2026 Pantrelle developers
+//
+// SPDX-License-Identifier: BSD-3-Clause
+
+#ifndef PANTRELLE_SETTINGSFILEGUARD_P_H
+#define PANTRELLE_SETTINGSFILEGUARD_P_H
+
+#include <QtCore/QByteArray>
+#include <QtCore/QSettings>
+#include <QtCore/QString>
+#include <QtCore/QVariant>
+
+namespace Pantrelle {
+
+// Keeps one save of a settings object from costing the file what it held. QSettings writes the
+// whole file anew into a temporary file and renames that over the old one, and a write cut short
+// by a full disk or a file size limit goes unreported: the cut file replaces the whole one. The
+// guard refuses a save for which the file system lacks room, and after the save reads the file
+// back and puts the old one in place when the file does not hold what the settings hold.
+class SettingsFileGuard
+{
+public:
+    // Takes a copy of the file as it is now; made before the settings change.
+    explicit SettingsFileGuard(QSettings *settings);
+
+    SettingsFileGuard(const SettingsFileGuard &) = delete;
+    SettingsFileGuard &operator=(const SettingsFileGuard &) = delete;
+
+    // The most room that setting key to value can take in the file; a removal takes none.
+    static qint64 sizeBound(const QString &key, const QVariant &value);
+
+    // Whether the file system takes the file grown by addedBytes beside the old file, which stays
+    // until the new one replaces it.
+    bool hasRoomFor(qint64 addedBytes) const;
+
+    // After sync(): true when the file reads back as the settings hold it. Otherwise the old file
+    // is back in place, as far as the file system lets it be, the settings hold what it holds, and
+    // the answer is false.
+    bool confirmSaved();
+
+private:
+    bool putOriginalBack() const;
+
+    QSettings *const settings;
+    const QString fileName;
+    bool existed = false;
+    QByteArray original;
+};
+
+} // namespace Pantrelle
+
+#endif

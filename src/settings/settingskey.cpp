@@ -1,0 +1,32 @@
+// SPDX-FileCopyrightText: 2026 Pantrelle developers
+//
+// SPDX-License-Identifier: BSD-3-Clause
+
+#include "settings/settingskey_p.h"
+
+#include <QtCore/QLatin1String>
+#include <QtCore/QSettings>
+#include <QtCore/QStringList>
+
+namespace Pantrelle {
+
+QString normalizedSettingsKey(const QString &key)
+{
+    return key.split(QLatin1Char('/'), Qt::SkipEmptyParts).join(QLatin1Char('/'));
+}
+
+bool settingsKeepKey(const QSettings &settings, const QString &key)
+{
+    if (settings.format() != QSettings::IniFormat && settings.format() != QSettings::NativeFormat)
+        return true;
+    const QString group = settings.group();
+    const QString fullKey = normalizedSettingsKey(group.isEmpty() ? key : group + QLatin1Char('/') + key);
+    const QString firstGroup = fullKey.section(QLatin1Char('/'), 0, 0);
+    // A key without a group lands in the file's general section itself and reads back as it is.
+    if (firstGroup == fullKey)
+        return true;
+    return firstGroup == QLatin1String("General")
+        || firstGroup.compare(QLatin1String("general"), Qt::CaseInsensitive) != 0;
+}
+
+} // namespace Pantrelle

@@ -76,7 +76,7 @@ void TestExports::symbol_data()
         "Pantrelle::DeleteAllPasswordsJobPrivate::scheduledStart()",
         "Pantrelle::PlainTextStore::keepsKey(QString const&) const",
         "Pantrelle::PlainTextStore::entryKeys()",
-        "Pantrelle::PlainTextStore::removeEntries(QStringList const&)",
+        "Pantrelle::PlainTextStore::removeEntries(" PANTRELLE_STRING_LIST " const&)",
         "Pantrelle::java::security::KeyStore::getEntry(QString const&, "
         "Pantrelle::java::security::KeyStore::ProtectionParameter const&) const",
         "Pantrelle::java::security::KeyStore::PrivateKeyEntry::getCertificate() const",

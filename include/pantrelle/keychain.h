@@ -16,13 +16,47 @@ QT_BEGIN_NAMESPACE
 class QSettings;
 QT_END_NAMESPACE
 
+/**
+ * @file keychain.h
+ * @brief The jobs that keep an application's secrets in the Android key store.
+ *
+ * Include it as `<pantrelle/keychain.h>`. It declares the job classes, the Error codes they
+ * report and isAvailable().
+ */
+
+/**
+ * @namespace Pantrelle
+ * @brief Secrets of a Qt application, kept in the Android key store.
+ *
+ * An entry is named by a service and a key. The application runs one job per operation:
+ * WritePasswordJob stores a secret, ReadPasswordJob gives it back and DeletePasswordJob
+ * removes it. Each job reports its end through Job::finished().
+ *
+ * Every entry is encrypted with an RSA key pair that the Android key store ("AndroidKeyStore")
+ * keeps under the alias service + "/" + key; the ciphertext lives in a QSettings object. The
+ * private key never leaves the key store, and no secret is written anywhere in the clear.
+ */
 namespace Pantrelle {
 
-// Applications compare these numbers, so they never change.
+/**
+ * @brief The outcome of a job, as Job::error() reports it.
+ *
+ * Applications may compare and store the numbers: they never change. Job::errorString()
+ * carries the translated message that goes with a code.
+ */
 enum Error {
+    /** The job succeeded. */
     NoError = 0,
+    /** A read found no entry for the service and key. */
     EntryNotFound = 1,
+    /**
+     * The key store or the settings could not be opened, read or written, or the entry's
+     * key pair is gone from the key store ("Could not retrieve private key from keystore").
+     */
     AccessError = 4,
+    /**
+     * Key generation, encryption, decryption or storing failed, or the data was too large.
+     */
     OperationFailed = 7
 };
 
@@ -34,62 +68,261 @@ class ListPasswordsJobPrivate;
 class DeleteAllPasswordsJobPrivate;
 class JobExecutor;
 
-// A one-shot request about one entry. A job may live in any thread that runs a Qt event loop, and
-// jobs of several threads may be started at once: the jobs of the process still run one at a time,
-// in the order in which their starts reached the queue, and each runs on its own thread and emits
-// finished() there. A job whose thread ends before its turn never runs and never emits finished().
-// finished() reaches receivers in other threads through queued connections.
+/**
+ * @class Job keychain.h <pantrelle/keychain.h>
+ * @brief The base of every job: one asynchronous request about one entry.
+ *
+ * A job names its entry by a service, given to the constructor, and a key, given with
+ * setKey(). The application creates a job of one of the subclasses (ReadPasswordJob,
+ * WritePasswordJob, DeletePasswordJob), configures it, connects to finished() and calls
+ * start(). start() returns at once; the job does its work later, when the event loop of its
+ * thread runs, and then emits finished(). The outcome is in error() and errorString(), and for
+ * a read in ReadPasswordJob::textData() and ReadPasswordJob::binaryData().
+ *
+ * @code
+ * auto *job = new Pantrelle::ReadPasswordJob(QStringLiteral("org.example.mail"));
+ * job->setKey(QStringLiteral("alice@example.org"));
+ * QObject::connect(job, &Pantrelle::Job::finished, [](Pantrelle::Job *done) {
+ *     if (done->error() != Pantrelle::NoError)
+ *         qWarning() << done->errorString();
+ * });
+ * job->start();
+ * @endcode
+ *
+ * @par Order
+ * The jobs of a process run one at a time, in the order in which their starts reach the
+ * queue: a read started after a write of the same entry sees what the write stored.
+ *
+ * @par Ownership
+ * By default a job deletes itself (with QObject::deleteLater()) once finished() has been
+ * emitted and every directly connected slot has run. With setAutoDelete(false) the job stays,
+ * and the application or the job's QObject parent deletes it. A job that is deleted before it
+ * has run never runs and never emits finished(). A QSettings object given to setSettings() is
+ * never owned by the job.
+ *
+ * @par Threads
+ * A job may live in any thread that runs a Qt event loop, and jobs of several threads may be
+ * started at once; they still run one at a time, in the order in which their starts reached
+ * the queue. A job runs on the thread it belongs to (QObject::thread()) and emits finished()
+ * there. By default its work, the Java calls into the key store and the settings access
+ * included, happens on that thread, which waits for it: a first write of an entry generates an
+ * RSA key pair, which takes from a tenth of a second to several seconds. With
+ * setKeyStoreInBackground() (or setDefaultKeyStoreInBackground(), as every GUI application
+ * should) the key store work runs on the library's key store thread instead, and only the
+ * settings access and finished() stay on the job's thread. A job whose thread ends before its
+ * turn never runs and never emits finished(). finished() may be received on another thread
+ * through a queued connection; `Pantrelle::Job*` needs no registration for that.
+ *
+ * @par Errors
+ * A job never throws and never ends without finished(). A failure is reported as an Error
+ * code and a translated message; the messages are listed with each job class.
+ */
 class PANTRELLE_EXPORT Job : public QObject
 {
     Q_OBJECT
 public:
+    /**
+     * Destroys the job. A job destroyed before it has run is dropped from the queue and never
+     * emits finished(). Do not delete a job synchronously from a slot connected to finished();
+     * use deleteLater() or leave autoDelete() on.
+     */
     ~Job() override;
 
+    /**
+     * @brief The service that names the entry together with key().
+     *
+     * It is the constructor's argument and never changes. Without setSettings(), the entry's
+     * ciphertext lives in the settings of the organisation named by the service, with no
+     * application name (on Linux `~/.config/<service>.conf`).
+     */
     QString service() const;
 
+    /**
+     * @brief The key that names the entry within its service; null until setKey().
+     */
     QString key() const;
+
+    /**
+     * @brief Names the entry within the service.
+     *
+     * The job reads the key when it runs, so a change after start() but before the job has
+     * run still counts. The key pair of the entry is kept under the alias service + "/" + key.
+     */
     void setKey(const QString &key);
 
-    // Not owned; reads as null once the application destroys it. The entry's values go under its
-    // key in whatever group the settings have open; the service is no part of that key, so two
-    // services that share settings (and group) share the values of equal keys, and the later
-    // write replaces the earlier one's secret. Give each service a file or group of its own.
+    /**
+     * @brief The settings object that holds the entry's ciphertext, or null.
+     *
+     * Null when none was given or when the object given has since been destroyed; the job
+     * then uses the service's own settings (see service()).
+     *
+     * The entry's values go under its key in whatever group the settings have open. The
+     * service is no part of that key, so two services that share settings (and group) share
+     * the values of equal keys, and the later write replaces the earlier one's secret: give
+     * each service a file or group of its own.
+     */
     QSettings *settings() const;
+
+    /**
+     * @brief Keeps the entry's ciphertext in @p settings instead of the service's own settings.
+     *
+     * The job does not take ownership; it watches the object and falls back to the service's
+     * settings if the object is destroyed before the job runs. The job uses the object on the
+     * job's own thread, so no other thread may use it while the job runs. Pass null to return
+     * to the service's settings.
+     */
     void setSettings(QSettings *settings);
 
+    /**
+     * @brief Whether the job deletes itself after finished(); true by default.
+     */
     bool autoDelete() const;
+
+    /**
+     * @brief Chooses whether the job deletes itself after finished().
+     *
+     * With @p autoDelete true (the default) the job calls deleteLater() on itself once every
+     * directly connected slot of finished() has run. With false the application deletes it,
+     * and may read its outcome for as long as it likes.
+     */
     void setAutoDelete(bool autoDelete);
 
+    /**
+     * @brief The value given to setInsecureFallback(); false by default.
+     */
     bool insecureFallback() const;
+
+    /**
+     * @brief Keeps a flag for the application; the Android key store has no insecure fallback.
+     *
+     * The library never reads the flag: entries are always encrypted with a key pair of the
+     * key store, whatever its value. It exists so that code shared with other secret stores
+     * compiles unchanged.
+     */
     void setInsecureFallback(bool insecureFallback);
 
+    /**
+     * @brief The outcome of the job's last run.
+     *
+     * NoError until the job has run, and after a run that succeeded. A job run again keeps
+     * the code of its earlier run unless the new run fails.
+     */
     Error error() const;
+
+    /**
+     * @brief The translated message that goes with error(); null when no run has failed.
+     *
+     * The message never contains the secret. It is translated when the job reports, so a
+     * QTranslator installed before the job runs takes effect.
+     */
     QString errorString() const;
 
-    // Only posts the start, from any thread: the job runs later from its own thread's event loop,
-    // one job of the process at a time.
+    /**
+     * @brief Whether the job's key store work runs on the library's key store thread.
+     *
+     * The key store work is everything done through the Java key store: the key-pair
+     * generation of a first write, encryption, decryption and the removal of key pairs.
+     *
+     * False, the default unless setDefaultKeyStoreInBackground() says otherwise: the whole job
+     * runs on its own thread, within one delivery of that thread's event loop, which waits for
+     * the key store meanwhile: about a millisecond for a read, and for the key-pair generation
+     * of a first write a tenth of a second on the host and up to several seconds on a device.
+     *
+     * True: the key store work runs on the library's key store thread while the job's thread
+     * goes on with its event loop. The settings work (a QSettings object given to setSettings()
+     * included, which is never touched from another thread) and finished() stay on the job's
+     * own thread. Results, error codes, messages, the order of the jobs and what is stored are
+     * the same as in the default mode. The key store thread runs one job's work at a time and
+     * is joined when the QCoreApplication object is destroyed or the library is unloaded.
+     *
+     * Use it in every GUI application, and on any other thread whose event loop must not stall:
+     * it costs one hand-over to the key store thread and back per job. The value is read when
+     * the job runs, so it may be changed until then.
+     */
+    bool keyStoreInBackground() const;
+    /** @brief Sets keyStoreInBackground() for this job. */
+    void setKeyStoreInBackground(bool inBackground);
+
+    /**
+     * @brief The keyStoreInBackground() of jobs constructed from now on; false unless set.
+     *
+     * Like QSettings::setDefaultFormat(), it changes no job that exists already. A GUI
+     * application sets it to true once, before it creates its first job. It may be called from
+     * any thread.
+     */
+    static bool defaultKeyStoreInBackground();
+    /** @brief Sets defaultKeyStoreInBackground(). */
+    static void setDefaultKeyStoreInBackground(bool inBackground);
+
+    /**
+     * @brief Starts the job; returns at once.
+     *
+     * start() only posts a request to the event loop of the job's thread, and may be called
+     * from any thread. When the event loop delivers it, the job joins the process's queue,
+     * runs on its own thread in its turn and emits finished() there. finished() is never
+     * emitted from inside start(). Each call runs the job once more and leads to one more
+     * finished().
+     */
     void start();
 
 Q_SIGNALS:
+    /**
+     * @brief Emitted once for every start(), when the job's run is over.
+     *
+     * @p job is the job itself, with error(), errorString() and, for a read, the data set.
+     * The signal comes from the event loop of the job's thread, after start() has returned;
+     * directly connected slots run inside the emission, in the order they were connected, and
+     * the job stays valid in each of them even with autoDelete() on. It is not emitted for a
+     * job deleted before it has run.
+     */
     void finished(Pantrelle::Job *job);
 
+// The hooks of the library's own request classes, which alone can create a JobPrivate; the
+// reference leaves them out.
+/// @cond internal
 protected:
+    /**
+     * Constructs the job around its private object @p d, which it owns.
+     */
     explicit Job(JobPrivate *d, QObject *parent = nullptr);
 
+    /**
+     * Hands the job to the process's queue; start() invokes it through the event loop.
+     */
     Q_INVOKABLE void doStart();
 
+    /**
+     * Replaces error() and nothing else.
+     */
     void setError(Error error);
+
+    /**
+     * Replaces errorString() and nothing else.
+     */
     void setErrorString(const QString &errorString);
 
+    /**
+     * Runs the job's work; the queue calls it when the job's turn comes.
+     */
     void scheduledStart();
 
-    // A handler of finished() may delete the job; with autoDelete on the job deletes itself
-    // only after every directly connected handler has run.
+    /**
+     * Emits finished() and then, with autoDelete() on, schedules the job's deletion. A handler
+     * of finished() may delete the job; with autoDelete on the job deletes itself only after
+     * every directly connected handler has run.
+     */
     void emitFinished();
+
+    /**
+     * Sets error() and errorString(), then behaves as emitFinished().
+     */
     void emitFinishedWithError(Error error, const QString &errorString);
 
-    // Protected so that the request classes reach their state.
+    /**
+     * The job's state, owned by the job; protected so that the request classes reach it.
+     */
     JobPrivate *const d;
+/// @endcond
 
 private:
     friend class JobPrivate;
@@ -101,83 +334,280 @@ private:
     friend class JobExecutor;
 };
 
+/**
+ * @class ReadPasswordJob keychain.h <pantrelle/keychain.h>
+ * @brief Reads the secret of one entry.
+ *
+ * The job looks the entry up in the settings, decrypts it with the entry's private key in the
+ * key store and sets the data, which textData() and binaryData() give once finished() has
+ * come. A read changes nothing in the settings or the key store. A failed read leaves the
+ * data as it was.
+ *
+ * | error() | errorString() |
+ * |---|---|
+ * | AccessError | "Could not read data from settings: access error": the settings file exists but cannot be read |
+ * | EntryNotFound | "Entry not found" |
+ * | AccessError | "Could not open keystore" |
+ * | AccessError | "Could not retrieve private key from keystore": the key pair is gone, for example after a restore onto another device; the secret cannot be recovered |
+ * | OperationFailed | "Could not create decryption cipher" |
+ * | OperationFailed | "Could not decrypt data": the stored value is damaged or belongs to another entry |
+ *
+ * The messages are translated under the context "Pantrelle::ReadPasswordJobPrivate", those
+ * of the settings under "Pantrelle::PlainTextStore".
+ */
 class PANTRELLE_EXPORT ReadPasswordJob : public Job
 {
     Q_OBJECT
 public:
+    /**
+     * @brief Creates a read of an entry of @p service; name the entry with setKey().
+     *
+     * @p parent becomes the job's QObject parent; with autoDelete() on the job still deletes
+     * itself after finished().
+     */
     explicit ReadPasswordJob(const QString &service, QObject *parent = nullptr);
+
+    /** Destroys the job and the data it read. */
     ~ReadPasswordJob() override;
 
-    // The data as UTF-8 text, up to the first zero byte under either Qt major; null for null data.
+    /**
+     * @brief The secret read, decoded from UTF-8; null before a successful read.
+     *
+     * Meant for entries written with WritePasswordJob::setTextData(). Decoding follows
+     * QString::fromUtf8(), up to the first zero byte under either Qt major (Qt 6's
+     * QString::fromUtf8() alone would decode past it).
+     */
     QString textData() const;
+
+    /**
+     * @brief The secret read, byte for byte; null before a successful read.
+     *
+     * For an entry written with WritePasswordJob::setTextData() these are the UTF-8 bytes of
+     * the text.
+     */
     QByteArray binaryData() const;
+
+    /**
+     * @brief Whether the entry read was written as binary data; false before a successful read.
+     *
+     * True for an entry written with WritePasswordJob::setBinaryData(), false for one written
+     * with WritePasswordJob::setTextData(): binary data shown as text would look like a secret
+     * and not be one.
+     */
+    bool isBinary() const;
 };
 
+/**
+ * @class WritePasswordJob keychain.h <pantrelle/keychain.h>
+ * @brief Stores a secret in one entry, replacing what the entry held.
+ *
+ * The first write of an entry creates its RSA key pair in the key store, which takes from a
+ * tenth of a second to several seconds; later writes reuse the pair. The job encrypts the data
+ * and only then writes the ciphertext and the data mode (text or binary) into the settings, so
+ * a failed write leaves an earlier value of the entry in place; a settings file that cannot be
+ * saved whole is put back as it was. An entry holds at most 1 MB
+ * (1,048,576 bytes) of data.
+ *
+ * | error() | errorString() |
+ * |---|---|
+ * | OperationFailed | "Data too large: an entry holds at most 1 MB (1048576 bytes)" (nothing is touched) |
+ * | OperationFailed | "Key not supported: the settings read a first part spelt "general" in any other case back as "General"" (nothing is touched) |
+ * | AccessError | "Could not open keystore" |
+ * | AccessError | "Could not list the keystore's entries" |
+ * | OperationFailed | "Key not supported: the settings keep another key of the service in its place, as they fold repeated, leading and trailing slashes" (nothing is touched) |
+ * | OperationFailed | "Could not create private key generator" |
+ * | OperationFailed | "Could not generate new private key" |
+ * | AccessError | "Could not retrieve private key from keystore" |
+ * | OperationFailed | "Could not create encryption cipher" |
+ * | OperationFailed | "Could not encrypt data" |
+ * | AccessError | "Could not read data from settings: access error": the settings file exists but cannot be read |
+ * | AccessError | "Could not store data in settings: access error": the settings could not be saved, for example on a full disk |
+ * | OperationFailed | "Could not store data in settings: format error" |
+ *
+ * The messages are translated under the context "Pantrelle::WritePasswordJobPrivate", those
+ * of the settings under "Pantrelle::PlainTextStore".
+ */
 class PANTRELLE_EXPORT WritePasswordJob : public Job
 {
     Q_OBJECT
 public:
+    /**
+     * @brief Creates a write of an entry of @p service; name the entry with setKey().
+     *
+     * Without setTextData() or setBinaryData() the job stores empty text.
+     */
     explicit WritePasswordJob(const QString &service, QObject *parent = nullptr);
+
+    /** Destroys the job and its copy of the data. */
     ~WritePasswordJob() override;
 
+    /**
+     * @brief Stores @p data as text: its UTF-8 bytes, marked as text.
+     *
+     * Replaces data set before; the job keeps a copy until it is destroyed.
+     */
     void setTextData(const QString &data);
+
+    /**
+     * @brief Stores @p data as bytes, unchanged, marked as binary.
+     *
+     * Replaces data set before; the job keeps a copy until it is destroyed.
+     */
     void setBinaryData(const QByteArray &data);
 
-    // Off by default: data that fits in one RSA block (245 bytes with the key store's 2048-bit
-    // keys) is stored as that one block, the form every release reads, but whose only check is
-    // its padding, so that about one damaged payload in 120,000 reads back as garbage. On: such
-    // data is stored as an envelope too, like longer data, whose AES-GCM tag reveals every damaged
-    // or swapped payload; releases that know no envelopes cannot read it. Reads take both forms
-    // whatever this says. Read when the job runs.
+    /**
+     * @brief Whether data that fits in one RSA block is stored as an envelope; false by default.
+     */
     bool envelopeForSmallData() const;
+
+    /**
+     * @brief Chooses the stored form of data that fits in one RSA block.
+     *
+     * Off (the default), data of at most one RSA block less 11 bytes (245 bytes with the key
+     * store's 2048-bit keys) is stored as that one block: the form every release reads, but
+     * whose only check is its padding, so that about one damaged payload in 120,000 reads back
+     * as garbage. With @p envelope true such data is stored as an envelope too, like longer
+     * data, whose AES-GCM tag reveals every damaged or swapped payload; releases that know no
+     * envelopes cannot read it. Reads take both forms whatever this says. The job reads the
+     * setting when it runs.
+     */
     void setEnvelopeForSmallData(bool envelope);
 };
 
+/**
+ * @class DeletePasswordJob keychain.h <pantrelle/keychain.h>
+ * @brief Removes one entry: its key pair from the key store and its values from the settings.
+ *
+ * The settings values go first and the key pair after them; when the key pair cannot be
+ * removed, the job puts the values back. A delete that fails leaves the entry readable as it
+ * was, and one that succeeds leaves nothing to read.
+ *
+ * | error() | errorString() |
+ * |---|---|
+ * | AccessError | "Could not open keystore" |
+ * | AccessError | "Could not read data from settings: access error": the settings file exists but cannot be read |
+ * | AccessError | "Could not delete data from settings: access error" |
+ * | OperationFailed | "Could not delete data from settings: format error" |
+ * | OperationFailed | "Could not remove private key from keystore" |
+ *
+ * The messages are translated under the context "Pantrelle::DeletePasswordJobPrivate", those
+ * of the settings under "Pantrelle::PlainTextStore".
+ */
 class PANTRELLE_EXPORT DeletePasswordJob : public Job
 {
     Q_OBJECT
 public:
+    /**
+     * @brief Creates a delete of an entry of @p service; name the entry with setKey().
+     */
     explicit DeletePasswordJob(const QString &service, QObject *parent = nullptr);
+
+    /** Destroys the job. */
     ~DeletePasswordJob() override;
 };
 
-// Finds the keys of the service's entries in its settings (those of settings(), or else the
-// service's own); the job's key plays no part. An entry is complete when the key store holds its
-// key pair and the settings its data; keys() gives only those. A write that failed after making the
-// key pair, or a key store that lost its pairs, leaves half an entry, which the two other lists
-// report so that a DeletePasswordJob can remove it. Fails with AccessError when the key store
-// cannot be opened or listed or the settings cannot be read.
+/**
+ * @class ListPasswordsJob keychain.h <pantrelle/keychain.h>
+ * @brief Lists the keys of a service's entries.
+ *
+ * The job finds the entries of the service in its settings (those of settings(), or else the
+ * service's own) and in the key store; the job's key plays no part. An entry is complete when
+ * the key store holds its key pair and the settings its data; keys() gives only those. A write
+ * that failed after making the key pair, or a key store that lost its pairs (for example after
+ * a restore onto another device), leaves half an entry, which keyPairsWithoutData() and
+ * dataWithoutKeyPair() report so that a DeletePasswordJob can remove it. The lists are set when
+ * finished() comes; the job changes nothing.
+ *
+ * | error() | errorString() |
+ * |---|---|
+ * | AccessError | "Could not open keystore" |
+ * | AccessError | "Could not list the keystore's entries" |
+ * | AccessError | "Could not read data from settings: access error" |
+ * | OperationFailed | "Could not read data from settings: format error" |
+ *
+ * The messages are translated under the context "Pantrelle::ListPasswordsJobPrivate", those
+ * of the settings under "Pantrelle::PlainTextStore".
+ */
 class PANTRELLE_EXPORT ListPasswordsJob : public Job
 {
     Q_OBJECT
 public:
+    /**
+     * @brief Creates a listing of the entries of @p service.
+     */
     explicit ListPasswordsJob(const QString &service, QObject *parent = nullptr);
+
+    /** Destroys the job and its lists. */
     ~ListPasswordsJob() override;
 
-    // The keys of the complete entries, spelt as they were written, sorted.
+    /**
+     * @brief The keys of the complete entries, spelt as they were written, sorted; empty
+     * before the job has run.
+     */
     QStringList keys() const;
-    // Keys whose key pair exists but whose data these settings do not hold: a failed write, an
-    // entry kept in other settings, or one of a service whose name continues with "/".
+
+    /**
+     * @brief Keys whose key pair exists but whose data these settings do not hold.
+     *
+     * A failed write leaves such a key, and so do an entry kept in other settings and one of a
+     * service whose name continues with "/".
+     */
     QStringList keyPairsWithoutData() const;
-    // Settings keys (as the settings give them: repeated, leading and trailing slashes folded)
-    // whose data has no key pair of the service, so that no read can decrypt it. In settings that
-    // several services share, the other services' entries are among them.
+
+    /**
+     * @brief Settings keys whose data has no key pair of the service, so that no read can
+     * decrypt it.
+     *
+     * The keys are given as the settings give them, with repeated, leading and trailing
+     * slashes folded. In settings that several services share, the other services' entries are
+     * among them.
+     */
     QStringList dataWithoutKeyPair() const;
 };
 
-// Deletes every complete entry of the service (as ListPasswordsJob finds them) as DeletePasswordJob
-// does, with one save of the settings for all of them, and, in the service's own settings, data
-// without a key pair as well; key pairs without data are left alone, since they may belong to an
-// entry in other settings. It goes on past a key pair the key store fails to delete, puts that
-// entry's values back so that it stays readable and listed, and reports the failure.
+/**
+ * @class DeleteAllPasswordsJob keychain.h <pantrelle/keychain.h>
+ * @brief Deletes every entry of a service, for example when its user signs out.
+ *
+ * The job deletes every complete entry of the service (as ListPasswordsJob finds them) as
+ * DeletePasswordJob does, with one save of the settings for all of them, and, in the
+ * service's own settings, data without a key pair as well. Key pairs without data are left
+ * alone, since they may belong to an entry in other settings. The job goes on past a key pair
+ * that the key store fails to delete, puts that entry's values back so that it stays readable
+ * and listed, and reports the first failure.
+ *
+ * | error() | errorString() |
+ * |---|---|
+ * | AccessError | "Could not open keystore" |
+ * | AccessError | "Could not list the keystore's entries" |
+ * | AccessError | "Could not read data from settings: access error" |
+ * | OperationFailed | "Could not read data from settings: format error" |
+ * | AccessError | "Could not delete data from settings: access error" |
+ * | OperationFailed | "Could not delete data from settings: format error" |
+ * | OperationFailed | "Could not remove private key from keystore" |
+ *
+ * The messages are translated under the context "Pantrelle::DeleteAllPasswordsJobPrivate",
+ * those of the settings under "Pantrelle::PlainTextStore".
+ */
 class PANTRELLE_EXPORT DeleteAllPasswordsJob : public Job
 {
     Q_OBJECT
 public:
+    /**
+     * @brief Creates a deletion of every entry of @p service.
+     */
     explicit DeleteAllPasswordsJob(const QString &service, QObject *parent = nullptr);
+
+    /** Destroys the job. */
     ~DeleteAllPasswordsJob() override;
 };
 
+/**
+ * @brief Whether the platform's secret store can be used; always true.
+ *
+ * The Android key store is part of every supported Android release, so the answer does not
+ * depend on the device. A job still reports when the key store cannot be opened.
+ */
 PANTRELLE_EXPORT bool isAvailable();
 
 } // namespace Pantrelle

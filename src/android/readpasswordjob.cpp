@@ -7,6 +7,7 @@
 #include "android/jni/javaio_p.h"
 #include "android/jni/javaxcrypto_p.h"
 #include "android/keyalias_p.h"
+#include "android/keystoreresult_p.h"
 #include "job_p.h"
 #include "settings/plaintextstore_p.h"
 
@@ -46,57 +47,68 @@ QByteArray decrypt(const javax::crypto::Cipher &cipher, int blockSize, const QSt
     return plaintext;
 }
 
-} // namespace
-
-void ReadPasswordJobPrivate::scheduledStart()
+// The key store part of a read: the plaintext of payload, decrypted with the entry's private key.
+KeyStoreResult decryptForEntry(const QString &alias, const QByteArray &payload)
 {
-    PlainTextStore store(q->service(), q->settings());
-    if (!store.checkReadable()) {
-        q->emitFinishedWithError(store.error(), store.errorString());
-        return;
-    }
-    if (!store.contains(q->key())) {
-        q->emitFinishedWithError(EntryNotFound, tr("Entry not found"));
-        return;
-    }
-    const QByteArray payload = store.readData(q->key());
-
     const java::security::KeyStore keyStore = openAndroidKeyStore();
-    if (!keyStore.isValid()) {
-        q->emitFinishedWithError(AccessError, tr("Could not open keystore"));
-        return;
-    }
+    if (!keyStore.isValid())
+        return KeyStoreResult::failure(AccessError, ReadPasswordJobPrivate::tr("Could not open keystore"));
 
-    const QString alias = keyAlias(q->service(), q->key());
     const java::security::KeyStore::PrivateKeyEntry entry = privateKeyEntry(keyStore, alias);
-    if (!entry.isValid()) {
-        q->emitFinishedWithError(AccessError, tr("Could not retrieve private key from keystore"));
-        return;
-    }
+    if (!entry.isValid())
+        return KeyStoreResult::failure(AccessError,
+                                       ReadPasswordJobPrivate::tr("Could not retrieve private key from keystore"));
 
     const javax::crypto::Cipher cipher = javax::crypto::Cipher::getInstance(entryCipherTransformation());
-    if (!cipher.isValid()) {
-        q->emitFinishedWithError(OperationFailed, tr("Could not create decryption cipher"));
-        return;
-    }
+    if (!cipher.isValid())
+        return KeyStoreResult::failure(OperationFailed,
+                                       ReadPasswordJobPrivate::tr("Could not create decryption cipher"));
     const java::security::PrivateKey privateKey = entry.getPrivateKey();
-    if (!cipher.init(javax::crypto::Cipher::DECRYPT_MODE, privateKey)) {
-        q->emitFinishedWithError(OperationFailed, tr("Could not create decryption cipher"));
-        return;
-    }
+    if (!cipher.init(javax::crypto::Cipher::DECRYPT_MODE, privateKey))
+        return KeyStoreResult::failure(OperationFailed,
+                                       ReadPasswordJobPrivate::tr("Could not create decryption cipher"));
     // The key's block size tells the single block from the envelope.
     const int blockSize = rsaBlockSize(privateKey);
 
     bool decrypted = false;
     const QByteArray plaintext = decrypt(cipher, blockSize, alias, payload, &decrypted);
-    if (!decrypted) {
-        q->emitFinishedWithError(OperationFailed, tr("Could not decrypt data"));
-        return;
+    if (!decrypted)
+        return KeyStoreResult::failure(OperationFailed, ReadPasswordJobPrivate::tr("Could not decrypt data"));
+    return KeyStoreResult::success(plaintext);
+}
+
+} // namespace
+
+void ReadPasswordJobPrivate::scheduledStart()
+{
+    QByteArray payload;
+    {
+        PlainTextStore store(q->service(), q->settings());
+        if (!store.checkReadable()) {
+            q->emitFinishedWithError(store.error(), store.errorString());
+            return;
+        }
+        if (!store.contains(q->key())) {
+            q->emitFinishedWithError(EntryNotFound, tr("Entry not found"));
+            return;
+        }
+        payload = store.readData(q->key());
     }
 
-    mode = store.readMode(q->key());
-    data = plaintext;
-    q->emitFinished();
+    // The mode is fetched only after decryption, from settings opened anew: in the background the
+    // application may have replaced or destroyed its settings object meanwhile.
+    runKeyStoreWork<KeyStoreResult>(
+        [alias = keyAlias(q->service(), q->key()), payload] { return decryptForEntry(alias, payload); },
+        [this](const KeyStoreResult &decryption) {
+            if (decryption.error != NoError) {
+                q->emitFinishedWithError(decryption.error, decryption.errorString);
+                return;
+            }
+            PlainTextStore store(q->service(), q->settings());
+            mode = store.readMode(q->key());
+            data = decryption.bytes;
+            q->emitFinished();
+        });
 }
 
 } // namespace Pantrelle

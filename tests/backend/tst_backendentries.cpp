@@ -7,6 +7,7 @@
 
 #include <javacalls.h>
 #include <jobrunner.h>
+#include <keystoremodes.h>
 
 #include "android/keyalias_p.h"
 
@@ -28,6 +29,7 @@ class TestBackendEntries : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase_data() { addKeyStoreModes(); }
     void initTestCase();
     void init() { fixture.init(); }
     void cleanup() { fixture.cleanup(); }
@@ -46,6 +48,7 @@ private Q_SLOTS:
     void queuedJobsRunInOrderAndDeleteThemselves();
     void handlerMayDeleteJob_data();
     void handlerMayDeleteJob();
+    void entriesOfFirstReleaseStayReadable();
 
 private:
     BackendFixture fixture;
@@ -95,6 +98,7 @@ void TestBackendEntries::roundTrip()
     QVERIFY(read.errorString.isNull());
     QCOMPARE(read.data, data);
     QVERIFY(!read.data.isNull());
+    QCOMPARE(read.binary, !asText);
     QCOMPARE(fixture.settings()->value("entry/type").toString(), asText ? QStringLiteral("Text") : QStringLiteral("Binary"));
     if (asText)
         QCOMPARE(read.text, QString::fromUtf8(data));
@@ -320,6 +324,38 @@ void TestBackendEntries::handlerMayDeleteJob()
     job->start();
     QTRY_VERIFY_WITH_TIMEOUT(watched.isNull(), 60000);
     QCOMPARE(seen, NoError);
+}
+
+void TestBackendEntries::entriesOfFirstReleaseStayReadable()
+{
+    // The key store directory and the settings file that release 0.1 wrote, copied so that the
+    // jobs may change them.
+    QDir data(QStringLiteral(PANTRELLE_HOST_TEST_DATA));
+    const QDir keyStore(fixture.path(QStringLiteral("keystore")));
+    QVERIFY(QDir().mkpath(keyStore.path()));
+    QVERIFY(data.cd(QStringLiteral("keystore-0.1")));
+    for (const QString &file : data.entryList(QDir::Files))
+        QVERIFY(QFile::copy(data.filePath(file), keyStore.filePath(file)));
+    const QString settingsFile = fixture.path(QStringLiteral("entries-0.1.ini"));
+    QVERIFY(QFile::copy(QStringLiteral(PANTRELLE_HOST_TEST_DATA "/entries-0.1.ini"), settingsFile));
+    QSettings settings(settingsFile, QSettings::IniFormat);
+    const QString service = QStringLiteral("org.pantrelle.legacy");
+    const int keyPairs = keyStore.entryList({QStringLiteral("*.key")}, QDir::Files).size();
+
+    const JobResult oneBlock = readEntry(&settings, service, QStringLiteral("short"));
+    QCOMPARE(oneBlock.errorString, QString());
+    QCOMPARE(oneBlock.text, QStringLiteral("stored before device-like keys"));
+    const JobResult envelope = readEntry(&settings, service, QStringLiteral("long"));
+    QCOMPARE(envelope.errorString, QString());
+    QCOMPARE(envelope.data, QByteArray(600, 'L'));
+
+    // A rewrite keeps the old key pair, and a delete removes it.
+    QCOMPARE(writeTextEntry(&settings, service, QStringLiteral("short"), QStringLiteral("rewritten")).errorString,
+             QString());
+    QCOMPARE(readEntry(&settings, service, QStringLiteral("short")).text, QStringLiteral("rewritten"));
+    QCOMPARE(deleteEntry(&settings, service, QStringLiteral("long")).errorString, QString());
+    QCOMPARE(readEntry(&settings, service, QStringLiteral("long")).error, EntryNotFound);
+    QCOMPARE(keyStore.entryList({QStringLiteral("*.key")}, QDir::Files).size(), keyPairs - 1);
 }
 
 QTEST_GUILESS_MAIN(TestBackendEntries)

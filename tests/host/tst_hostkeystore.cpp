@@ -121,7 +121,7 @@ private Q_SLOTS:
     void generatorTakesOnlySpec();
     void loadRequiredBeforeUse();
     void persistsBetweenProcesses();
-    void generationKeepsPairOfOtherProcess();
+    void generationReplacesPairOfOtherProcess();
     void permissions();
     void hostileAliases_data();
     void hostileAliases();
@@ -394,19 +394,22 @@ void TestHostKeyStore::persistsBetweenProcesses()
     QCOMPARE(decrypted.output, plainText);
 }
 
-void TestHostKeyStore::generationKeepsPairOfOtherProcess()
+void TestHostKeyStore::generationReplacesPairOfOtherProcess()
 {
-    // As when this process found no pair, and another made one before this one could.
+    // A pair made by another process replaces this one's, as a second generation does on a device.
     QVERIFY(generateKeyPair(QStringLiteral("shared/alias")).isValid());
     QVERIFY_NO_JAVA_EXCEPTION();
-    const JniObject privateKey = privateKeyOf(getEntry(openKeyStore(), QStringLiteral("shared/alias")));
+    const JniObject oldPublicKey = publicKeyOf(getEntry(openKeyStore(), QStringLiteral("shared/alias")));
     QVERIFY_NO_JAVA_EXCEPTION();
 
     const PeerResult generated =
         runPeer({QStringLiteral("generate"), storePath(), QStringLiteral("shared/alias"), QString::fromLatin1(plainText)});
     QVERIFY2(generated.exitCode == 0, generated.errors.constData());
-    QCOMPARE(rsaDecrypt(privateKey, QByteArray::fromBase64(generated.output)), plainText);
+    const JniObject entry = getEntry(openKeyStore(), QStringLiteral("shared/alias"));
+    QVERIFY(!javaEquals(oldPublicKey, publicKeyOf(entry)));
+    QCOMPARE(rsaDecrypt(privateKeyOf(entry), QByteArray::fromBase64(generated.output)), plainText);
     QVERIFY_NO_JAVA_EXCEPTION();
+    QCOMPARE(entryFiles(storePath()).size(), 1);
 }
 
 void TestHostKeyStore::permissions()
@@ -461,7 +464,10 @@ void TestHostKeyStore::hostileAliases()
         QVERIFY(!getEntry(keyStore, alias).isValid());
         deleteEntry(keyStore, alias);
         QVERIFY_NO_JAVA_EXCEPTION();
-        QVERIFY(filesBelow(root->path()).isEmpty());
+        // Loading made the store's directory; nothing else is there, and nothing outside it.
+        QVERIFY(entryFiles(storePath()).isEmpty());
+        for (const QString &file : filesBelow(root->path()))
+            QVERIFY2(file == storePath() || QFileInfo(file).path() == storePath(), qPrintable(file));
         return;
     }
     QVERIFY_NO_JAVA_EXCEPTION();

@@ -18,6 +18,8 @@ import javax.security.auth.x500.X500Principal;
 public final class KeyPairGeneratorSpec implements AlgorithmParameterSpec {
     private static final String KEY_TYPE = "RSA";
     private static final int KEY_SIZE = 2048;
+    /** The platform key store's flag of an entry kept encrypted at rest. */
+    private static final int FLAG_ENCRYPTED = 1;
 
     private final Context context;
     private final String keystoreAlias;
@@ -25,9 +27,11 @@ public final class KeyPairGeneratorSpec implements AlgorithmParameterSpec {
     private final BigInteger serialNumber;
     private final Date startDate;
     private final Date endDate;
+    private final int flags;
 
+    /** flags: 1 for a pair kept encrypted at rest, else 0, as the platform's constructor takes them. */
     public KeyPairGeneratorSpec(Context context, String keyStoreAlias, X500Principal subjectDN,
-                                BigInteger serialNumber, Date startDate, Date endDate) {
+                                BigInteger serialNumber, Date startDate, Date endDate, int flags) {
         if (context == null) {
             throw new IllegalArgumentException("context == null");
         }
@@ -56,6 +60,7 @@ public final class KeyPairGeneratorSpec implements AlgorithmParameterSpec {
         // Date is mutable: a caller changing its object later must not change this KeyPairGeneratorSpec.
         this.startDate = new Date(startDate.getTime());
         this.endDate = new Date(endDate.getTime());
+        this.flags = flags;
     }
 
     public Context getContext() {
@@ -90,6 +95,10 @@ public final class KeyPairGeneratorSpec implements AlgorithmParameterSpec {
         return new Date(endDate.getTime());
     }
 
+    public boolean isEncryptionRequired() {
+        return (flags & FLAG_ENCRYPTED) != 0;
+    }
+
     public static final class Builder {
         private final Context context;
         private String keystoreAlias;
@@ -97,6 +106,7 @@ public final class KeyPairGeneratorSpec implements AlgorithmParameterSpec {
         private BigInteger serialNumber;
         private Date startDate;
         private Date endDate;
+        private int flags;
 
         public Builder(Context context) {
             if (context == null) {
@@ -145,8 +155,15 @@ public final class KeyPairGeneratorSpec implements AlgorithmParameterSpec {
             return this;
         }
 
+        /** The pair is kept encrypted at rest; generating it then needs a secure lock screen. */
+        public Builder setEncryptionRequired() {
+            flags |= FLAG_ENCRYPTED;
+            return this;
+        }
+
         public KeyPairGeneratorSpec build() {
-            return new KeyPairGeneratorSpec(context, keystoreAlias, subjectDN, serialNumber, startDate, endDate);
+            return new KeyPairGeneratorSpec(context, keystoreAlias, subjectDN, serialNumber, startDate, endDate,
+                    flags);
         }
     }
 }

@@ -13,6 +13,7 @@ import java.security.KeyPairGeneratorSpi;
 import java.security.KeyStoreException;
 import java.security.ProviderException;
 import java.security.SecureRandom;
+import java.security.cert.X509Certificate;
 import java.security.spec.AlgorithmParameterSpec;
 
 /**
@@ -48,15 +49,20 @@ public final class AndroidKeyPairGeneratorSpi extends KeyPairGeneratorSpi {
         if (Faults.keyGenerationFails()) {
             throw new ProviderException("key generation fails (fault switched on)");
         }
-        // The pair is made under the store's lock, so that a pair stored by another process
-        // meanwhile is found and returned instead of being replaced.
+        if (spec.isEncryptionRequired() && Faults.noSecureLockScreen()) {
+            throw new IllegalStateException(
+                    "Android keystore must be in initialized and unlocked state if encryption is required");
+        }
+        // A new pair replaces whatever the alias held, as on the platform.
+        StoredEntry entry = newEntry();
+        EntryStore store = HostKeyStore.open(HostKeyStore.location());
         try {
-            return HostKeyStore.open(HostKeyStore.location())
-                    .storeIfAbsent(spec.getKeystoreAlias(), this::newEntry)
-                    .keyPair();
+            store.store(entry);
         } catch (KeyStoreException e) {
             throw new ProviderException("cannot store the generated key pair", e);
         }
+        return new KeyPair(entry.certificate().getPublicKey(),
+                KeyStorePrivateKey.of(entry.alias(), store, entry.privateKey()));
     }
 
     private StoredEntry newEntry() {
@@ -69,7 +75,7 @@ public final class AndroidKeyPairGeneratorSpi extends KeyPairGeneratorSpi {
             }
             KeyPair pair = generator.generateKeyPair();
             return new StoredEntry(spec.getKeystoreAlias(), System.currentTimeMillis(), pair.getPrivate(),
-                    SelfSignedCertificate.issue(pair, spec));
+                    new X509Certificate[] {SelfSignedCertificate.issue(pair, spec)});
         } catch (GeneralSecurityException e) {
             throw new ProviderException("cannot generate the key pair", e);
         }

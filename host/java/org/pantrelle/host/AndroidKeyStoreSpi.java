@@ -4,27 +4,48 @@
 
 package org.pantrelle.host;
 
+import android.security.KeyStoreParameter;
+import java.io.ByteArrayInputStream;
 import java.io.IOException;
 import java.io.InputStream;
 import java.io.OutputStream;
+import java.security.GeneralSecurityException;
 import java.security.Key;
+import java.security.KeyFactory;
 import java.security.KeyStore;
 import java.security.KeyStoreException;
 import java.security.KeyStoreSpi;
+import java.security.PrivateKey;
 import java.security.ProviderException;
+import java.security.UnrecoverableEntryException;
 import java.security.UnrecoverableKeyException;
 import java.security.cert.Certificate;
+import java.security.cert.CertificateEncodingException;
+import java.security.cert.CertificateException;
+import java.security.cert.CertificateFactory;
+import java.security.cert.X509Certificate;
+import java.security.spec.PKCS8EncodedKeySpec;
 import java.util.Collections;
 import java.util.Date;
 import java.util.Enumeration;
+import java.util.List;
+import java.util.Set;
 
 /**
- * KeyStore "AndroidKeyStore": the key pairs made by KeyPairGenerator "RSA" of the same provider,
- * each a private key with its self-signed certificate. Entries are written by the generator and
- * removed by deleteEntry; this store takes no keys from outside, as on the platform for RSA pairs
- * made with a KeyPairGeneratorSpec.
+ * KeyStore "AndroidKeyStore", as the platform's of API 18 to 22 behaves: private key entries,
+ * made by KeyPairGenerator "RSA" of the same provider or imported (RSA, EC and DSA keys in
+ * PKCS#8 with an X.509 chain), and trusted certificate entries. Every new entry replaces what its
+ * alias held. Private keys never leave in the clear (see KeyStorePrivateKey), and certificates
+ * name their subject and issuer as X500Principals (see KeyStoreCertificate).
+ *
+ * A null alias cannot name an entry: queries answer as for an absent alias, and operations that
+ * would create an entry throw, whichever store is loaded.
  */
 public final class AndroidKeyStoreSpi extends KeyStoreSpi {
+    private static final Set<String> IMPORTABLE_ALGORITHMS = Set.of("RSA", "EC", "DSA");
+    private static final String ENCRYPTION_NEEDS_LOCK_SCREEN =
+            "Android keystore must be in initialized and unlocked state if encryption is required";
+
     private EntryStore store;
 
     @Override
@@ -38,7 +59,9 @@ public final class AndroidKeyStoreSpi extends KeyStoreSpi {
         if (Faults.keyStoreLoadFails()) {
             throw new IOException("loading the key store fails (fault switched on)");
         }
-        store = HostKeyStore.open(HostKeyStore.location());
+        EntryStore opened = HostKeyStore.open(HostKeyStore.location());
+        opened.open();
+        store = opened;
     }
 
     @Override
@@ -49,44 +72,60 @@ public final class AndroidKeyStoreSpi extends KeyStoreSpi {
         engineLoad(null, null);
     }
 
-    /** The JDK's default refuses a null protection parameter, which is what callers pass here. */
+    /**
+     * The JDK's default refuses a null protection parameter, which is what callers pass here;
+     * the platform takes null, or a password, which it ignores.
+     */
     @Override
     public KeyStore.Entry engineGetEntry(String alias, KeyStore.ProtectionParameter protParam)
-            throws KeyStoreException {
-        StoredEntry entry = store.read(alias);
+            throws KeyStoreException, UnrecoverableEntryException {
+        StoredEntry entry = read(alias);
         if (entry == null) {
             return null;
         }
-        return new KeyStore.PrivateKeyEntry(entry.privateKey(), new Certificate[] {entry.certificate()});
+        if (!entry.isKeyEntry()) {
+            return new KeyStore.TrustedCertificateEntry(KeyStoreCertificate.of(entry.certificate()));
+        }
+        if (protParam != null && !(protParam instanceof KeyStore.PasswordProtection)) {
+            throw new UnrecoverableEntryException("ProtectionParameter object is not PasswordProtection: " + protParam);
+        }
+        return new KeyStore.PrivateKeyEntry(privateKeyOf(entry), KeyStoreCertificate.of(entry.chain()));
     }
 
     @Override
     public boolean engineEntryInstanceOf(String alias, Class<? extends KeyStore.Entry> entryClass) {
-        return entryClass == KeyStore.PrivateKeyEntry.class && store.contains(alias);
+        StoredEntry entry = readUnchecked(alias);
+        if (entry == null) {
+            return false;
+        }
+        return entryClass.isAssignableFrom(
+                entry.isKeyEntry() ? KeyStore.PrivateKeyEntry.class : KeyStore.TrustedCertificateEntry.class);
     }
 
+    /** The password is ignored, as on the platform. */
     @Override
     public Key engineGetKey(String alias, char[] password) throws UnrecoverableKeyException {
+        StoredEntry entry;
         try {
-            StoredEntry entry = store.read(alias);
-            return entry == null ? null : entry.privateKey();
+            entry = read(alias);
         } catch (KeyStoreException e) {
             UnrecoverableKeyException unrecoverable = new UnrecoverableKeyException(e.getMessage());
             unrecoverable.initCause(e);
             throw unrecoverable;
         }
+        return entry == null || !entry.isKeyEntry() ? null : privateKeyOf(entry);
     }
 
     @Override
     public Certificate[] engineGetCertificateChain(String alias) {
         StoredEntry entry = readUnchecked(alias);
-        return entry == null ? null : new Certificate[] {entry.certificate()};
+        return entry == null || !entry.isKeyEntry() ? null : KeyStoreCertificate.of(entry.chain());
     }
 
     @Override
     public Certificate engineGetCertificate(String alias) {
         StoredEntry entry = readUnchecked(alias);
-        return entry == null ? null : entry.certificate();
+        return entry == null ? null : KeyStoreCertificate.of(entry.certificate());
     }
 
     @Override
@@ -98,22 +137,61 @@ public final class AndroidKeyStoreSpi extends KeyStoreSpi {
     @Override
     public void engineSetKeyEntry(String alias, Key key, char[] password, Certificate[] chain)
             throws KeyStoreException {
-        throw new KeyStoreException("entries are made by KeyPairGenerator \"RSA\" of AndroidKeyStore");
+        if (password != null && password.length > 0) {
+            throw new KeyStoreException("entries cannot be protected with passwords");
+        }
+        if (!(key instanceof PrivateKey privateKey)) {
+            throw new KeyStoreException("Only PrivateKeys are supported");
+        }
+        importPrivateKey(alias, privateKey, chain, null);
     }
 
     @Override
     public void engineSetKeyEntry(String alias, byte[] key, Certificate[] chain) throws KeyStoreException {
-        throw new KeyStoreException("entries are made by KeyPairGenerator \"RSA\" of AndroidKeyStore");
+        throw new KeyStoreException("Operation not supported because key encoding is unknown");
     }
 
     @Override
     public void engineSetCertificateEntry(String alias, Certificate cert) throws KeyStoreException {
-        throw new KeyStoreException("AndroidKeyStore holds no certificate entries");
+        requireAlias(alias);
+        if (engineIsKeyEntry(alias)) {
+            throw new KeyStoreException("Entry exists and is not a trusted certificate");
+        }
+        if (cert == null) {
+            throw new NullPointerException("cert == null");
+        }
+        store.store(new StoredEntry(alias, System.currentTimeMillis(), null,
+                new X509Certificate[] {parsed(cert, 0)}));
+    }
+
+    @Override
+    public void engineSetEntry(String alias, KeyStore.Entry entry, KeyStore.ProtectionParameter param)
+            throws KeyStoreException {
+        if (entry == null) {
+            throw new KeyStoreException("entry == null");
+        }
+        requireAlias(alias);
+        if (entry instanceof KeyStore.TrustedCertificateEntry trusted) {
+            engineDeleteEntry(alias);
+            engineSetCertificateEntry(alias, trusted.getTrustedCertificate());
+            return;
+        }
+        if (param != null && !(param instanceof KeyStoreParameter)) {
+            throw new KeyStoreException(
+                    "protParam should be android.security.KeyStoreParameter; was: " + param.getClass().getName());
+        }
+        if (!(entry instanceof KeyStore.PrivateKeyEntry privateKeyEntry)) {
+            throw new KeyStoreException("Entry must be a PrivateKeyEntry or TrustedCertificateEntry; was " + entry);
+        }
+        importPrivateKey(alias, privateKeyEntry.getPrivateKey(), privateKeyEntry.getCertificateChain(),
+                (KeyStoreParameter) param);
     }
 
     @Override
     public void engineDeleteEntry(String alias) throws KeyStoreException {
-        store.delete(alias);
+        if (alias != null) {
+            store.delete(alias);
+        }
     }
 
     @Override
@@ -123,7 +201,7 @@ public final class AndroidKeyStoreSpi extends KeyStoreSpi {
 
     @Override
     public boolean engineContainsAlias(String alias) {
-        return store.contains(alias);
+        return alias != null && store.contains(alias);
     }
 
     @Override
@@ -133,23 +211,36 @@ public final class AndroidKeyStoreSpi extends KeyStoreSpi {
 
     @Override
     public boolean engineIsKeyEntry(String alias) {
-        return store.contains(alias);
+        StoredEntry entry = readUnchecked(alias);
+        return entry != null && entry.isKeyEntry();
     }
 
     @Override
     public boolean engineIsCertificateEntry(String alias) {
-        return false;
+        StoredEntry entry = readUnchecked(alias);
+        return entry != null && !entry.isKeyEntry();
     }
 
+    /** Key entries are searched before trusted certificates, as on the platform. */
     @Override
     public String engineGetCertificateAlias(Certificate cert) {
+        if (cert == null) {
+            return null;
+        }
+        String trusted = null;
         for (String alias : listAliases()) {
             StoredEntry entry = readUnchecked(alias);
-            if (entry != null && entry.certificate().equals(cert)) {
+            if (entry == null || !entry.certificate().equals(cert)) {
+                continue;
+            }
+            if (entry.isKeyEntry()) {
                 return alias;
             }
+            if (trusted == null) {
+                trusted = alias;
+            }
         }
-        return null;
+        return trusted;
     }
 
     /** Every change is already on disk when it returns; there is nothing to write out. */
@@ -158,16 +249,95 @@ public final class AndroidKeyStoreSpi extends KeyStoreSpi {
         throw new UnsupportedOperationException("AndroidKeyStore cannot be stored to a stream");
     }
 
+    private void importPrivateKey(String alias, PrivateKey key, Certificate[] chain, KeyStoreParameter param)
+            throws KeyStoreException {
+        requireAlias(alias);
+        PrivateKey material;
+        if (key instanceof KeyStorePrivateKey ours) {
+            // The platform can give a key of its own a new chain, under its own alias only.
+            if (!alias.equals(ours.alias())) {
+                throw new KeyStoreException("Can only replace keys with same alias: " + alias + " != " + ours.alias());
+            }
+            try {
+                material = ours.liveMaterial();
+            } catch (GeneralSecurityException e) {
+                throw new KeyStoreException(e.getMessage(), e);
+            }
+        } else {
+            material = decodedKey(key);
+        }
+        if (chain == null || chain.length == 0) {
+            throw new KeyStoreException("Must supply at least one Certificate with PrivateKey");
+        }
+        X509Certificate[] parsedChain = new X509Certificate[chain.length];
+        for (int i = 0; i < chain.length; ++i) {
+            parsedChain[i] = parsed(chain[i], i);
+        }
+        if (param != null && param.isEncryptionRequired() && Faults.noSecureLockScreen()) {
+            throw new KeyStoreException(ENCRYPTION_NEEDS_LOCK_SCREEN);
+        }
+        store.store(new StoredEntry(alias, System.currentTimeMillis(), material, parsedChain));
+    }
+
+    /** The JDK's own key of a PKCS#8 encoding, as the platform's key store takes keys in. */
+    private static PrivateKey decodedKey(PrivateKey key) throws KeyStoreException {
+        if (!"PKCS#8".equals(key.getFormat())) {
+            throw new KeyStoreException("Only PrivateKeys that can be encoded into PKCS#8 are supported");
+        }
+        byte[] encoded = key.getEncoded();
+        if (encoded == null) {
+            throw new KeyStoreException("PrivateKey has no encoding");
+        }
+        if (!IMPORTABLE_ALGORITHMS.contains(key.getAlgorithm())) {
+            throw new KeyStoreException("Couldn't put private key in keystore: AndroidKeyStore holds RSA, EC and DSA"
+                    + " keys, not " + key.getAlgorithm());
+        }
+        try {
+            return KeyFactory.getInstance(key.getAlgorithm()).generatePrivate(new PKCS8EncodedKeySpec(encoded));
+        } catch (GeneralSecurityException e) {
+            throw new KeyStoreException("Couldn't put private key in keystore", e);
+        }
+    }
+
+    /** A certificate of the JDK's own X.509 factory, from the one given; index counts from 0. */
+    private static X509Certificate parsed(Certificate certificate, int index) throws KeyStoreException {
+        if (!"X.509".equals(certificate.getType()) || !(certificate instanceof X509Certificate)) {
+            throw new KeyStoreException("Certificates must be in X.509 format: invalid cert #" + index);
+        }
+        try {
+            return (X509Certificate) CertificateFactory.getInstance("X.509")
+                    .generateCertificate(new ByteArrayInputStream(certificate.getEncoded()));
+        } catch (CertificateEncodingException e) {
+            throw new KeyStoreException("Couldn't encode certificate #" + (index + 1), e);
+        } catch (CertificateException e) {
+            throw new KeyStoreException("Couldn't parse certificate #" + (index + 1), e);
+        }
+    }
+
+    private static void requireAlias(String alias) {
+        if (alias == null) {
+            throw new NullPointerException("alias == null");
+        }
+    }
+
+    private KeyStorePrivateKey privateKeyOf(StoredEntry entry) {
+        return KeyStorePrivateKey.of(entry.alias(), store, entry.privateKey());
+    }
+
+    private StoredEntry read(String alias) throws KeyStoreException {
+        return alias == null ? null : store.read(alias);
+    }
+
     /** For the KeyStore methods that declare no failure but an unreadable entry. */
     private StoredEntry readUnchecked(String alias) {
         try {
-            return store.read(alias);
+            return read(alias);
         } catch (KeyStoreException e) {
             throw new ProviderException(e.getMessage(), e);
         }
     }
 
-    private java.util.List<String> listAliases() {
+    private List<String> listAliases() {
         try {
             return store.aliases();
         } catch (KeyStoreException e) {

@@ -24,7 +24,6 @@ import java.util.EnumSet;
 import java.util.List;
 import java.util.Set;
 import java.util.concurrent.ConcurrentHashMap;
-import java.util.function.Supplier;
 
 /**
  * One file per alias in a directory that only its owner may enter. Keys are guarded by file
@@ -59,6 +58,18 @@ final class DirectoryEntryStore implements EntryStore {
         DirectoryEntryStore store = new DirectoryEntryStore(directory);
         store.removeStaleTemporaryFiles();
         return store;
+    }
+
+    @Override
+    public void open() throws IOException {
+        try {
+            Files.createDirectories(directory, DIRECTORY_MODE);
+        } catch (IOException | SecurityException e) {
+            throw new IOException("cannot create the key store directory " + directory, e);
+        }
+        if (!Files.isReadable(directory) || !Files.isWritable(directory) || !Files.isExecutable(directory)) {
+            throw new IOException("the key store directory " + directory + " is not readable and writable");
+        }
     }
 
     @Override
@@ -99,7 +110,6 @@ final class DirectoryEntryStore implements EntryStore {
                 if (Files.deleteIfExists(entryPath(alias))) {
                     syncDirectory();
                 }
-                return null;
             });
         } catch (IOException e) {
             throw new KeyStoreException("cannot delete the entry file of an alias in " + directory, e);
@@ -130,17 +140,9 @@ final class DirectoryEntryStore implements EntryStore {
     }
 
     @Override
-    public StoredEntry storeIfAbsent(String alias, Supplier<StoredEntry> create) throws KeyStoreException {
+    public void store(StoredEntry entry) throws KeyStoreException {
         try {
-            return underLock(() -> {
-                StoredEntry existing = read(alias);
-                if (existing != null) {
-                    return existing;
-                }
-                StoredEntry entry = create.get();
-                write(entryPath(alias), EntryFile.encode(entry));
-                return entry;
-            });
+            underLock(() -> write(entryPath(entry.alias()), EntryFile.encode(entry)));
         } catch (IOException e) {
             throw new KeyStoreException("cannot store the entry of an alias in " + directory, e);
         }
@@ -195,11 +197,11 @@ final class DirectoryEntryStore implements EntryStore {
         }
     }
 
-    private interface Change<T> {
-        T run() throws IOException, KeyStoreException;
+    private interface Change {
+        void run() throws IOException, KeyStoreException;
     }
 
-    private <T> T underLock(Change<T> change) throws IOException, KeyStoreException {
+    private void underLock(Change change) throws IOException, KeyStoreException {
         Files.createDirectories(directory, DIRECTORY_MODE);
         Object monitor = MONITORS.computeIfAbsent(directory.toRealPath(), ignored -> new Object());
         synchronized (monitor) {
@@ -207,7 +209,7 @@ final class DirectoryEntryStore implements EntryStore {
             try (FileChannel channel = FileChannel.open(directory.resolve(LOCK_FILE),
                     EnumSet.of(StandardOpenOption.CREATE, StandardOpenOption.WRITE), FILE_MODE)) {
                 channel.lock();
-                return change.run();
+                change.run();
             }
         }
     }

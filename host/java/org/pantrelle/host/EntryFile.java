@@ -4,9 +4,11 @@
 
 package org.pantrelle.host;
 
+import java.io.ByteArrayInputStream;
 import java.nio.BufferUnderflowException;
 import java.nio.ByteBuffer;
 import java.nio.CharBuffer;
+import java.nio.charset.StandardCharsets;
 import java.security.GeneralSecurityException;
 import java.security.KeyFactory;
 import java.security.MessageDigest;
@@ -15,7 +17,6 @@ import java.security.PrivateKey;
 import java.security.cert.CertificateFactory;
 import java.security.cert.X509Certificate;
 import java.security.spec.PKCS8EncodedKeySpec;
-import java.io.ByteArrayInputStream;
 import java.util.HexFormat;
 import java.util.regex.Pattern;
 
@@ -23,14 +24,23 @@ import java.util.regex.Pattern;
  * The file of one entry and its name.
  *
  * Layout, big-endian: magic "PHKS", version (u16), alias length in UTF-16 code units (i32) and
- * the code units, creation time in ms since the epoch (i64), PKCS#8 private key length (i32)
- * and bytes, X.509 certificate DER length (i32) and bytes, and nothing after. The alias is kept
- * as UTF-16 code units because every Java string survives them, unpaired surrogates included,
- * which an encoding into UTF-8 would replace.
+ * the code units, creation time in ms since the epoch (i64), then by version:
+ * <ul>
+ * <li>1, an RSA key with one certificate: PKCS#8 private key length (i32) and bytes, X.509
+ * certificate DER length (i32) and bytes;</li>
+ * <li>2, any other entry: key algorithm length (u16) and its UTF-8 bytes, empty for a trusted
+ * certificate, PKCS#8 private key length (i32) and bytes (none for a trusted certificate), number
+ * of certificates (i32), and each certificate's DER length (i32) and bytes;</li>
+ * </ul>
+ * and nothing after. Entries that version 1 can hold are always written in it, so that files of
+ * every release stay alike for them. The alias is kept as UTF-16 code units because every Java
+ * string survives them, unpaired surrogates included, which an encoding into UTF-8 would replace.
  */
 final class EntryFile {
     private static final int MAGIC = 0x50484b53; // "PHKS"
-    private static final short VERSION = 1;
+    private static final short RSA_WITH_ONE_CERTIFICATE = 1;
+    private static final short ANY_ENTRY = 2;
+    private static final int MAXIMUM_CHAIN_LENGTH = 64;
     private static final String SUFFIX = ".key";
     private static final Pattern NAME = Pattern.compile("[0-9a-f]{64}\\" + SUFFIX);
 
@@ -55,42 +65,76 @@ final class EntryFile {
     }
 
     static byte[] encode(StoredEntry entry) {
-        byte[] alias = aliasBytes(entry.alias());
-        byte[] key = entry.privateKey().getEncoded();
-        byte[] certificate;
-        try {
-            certificate = entry.certificate().getEncoded();
-        } catch (GeneralSecurityException e) {
-            throw new IllegalStateException("a certificate made here could not be encoded", e);
+        X509Certificate[] chain = entry.chain();
+        byte[][] certificates = new byte[chain.length][];
+        int certificateBytes = 0;
+        for (int i = 0; i < chain.length; ++i) {
+            try {
+                certificates[i] = chain[i].getEncoded();
+            } catch (GeneralSecurityException e) {
+                throw new IllegalStateException("a certificate parsed here could not be encoded", e);
+            }
+            certificateBytes += 4 + certificates[i].length;
         }
-        ByteBuffer out = ByteBuffer.allocate(4 + 2 + 4 + alias.length + 8 + 4 + key.length + 4 + certificate.length);
-        out.putInt(MAGIC).putShort(VERSION);
+        byte[] alias = aliasBytes(entry.alias());
+        byte[] key = entry.isKeyEntry() ? entry.privateKey().getEncoded() : new byte[0];
+        String algorithm = entry.isKeyEntry() ? entry.privateKey().getAlgorithm() : "";
+        boolean firstVersion = algorithm.equals("RSA") && chain.length == 1;
+        byte[] algorithmName = algorithm.getBytes(StandardCharsets.UTF_8);
+
+        int length = 4 + 2 + 4 + alias.length + 8 + 4 + key.length + certificateBytes
+                + (firstVersion ? 0 : 2 + algorithmName.length + 4);
+        ByteBuffer out = ByteBuffer.allocate(length);
+        out.putInt(MAGIC).putShort(firstVersion ? RSA_WITH_ONE_CERTIFICATE : ANY_ENTRY);
         out.putInt(entry.alias().length()).put(alias);
         out.putLong(entry.creationMillis());
+        if (!firstVersion) {
+            out.putShort((short) algorithmName.length).put(algorithmName);
+        }
         out.putInt(key.length).put(key);
-        out.putInt(certificate.length).put(certificate);
+        if (!firstVersion) {
+            out.putInt(certificates.length);
+        }
+        for (byte[] certificate : certificates) {
+            out.putInt(certificate.length).put(certificate);
+        }
         return out.array();
     }
 
     /** The alias a file says it holds, reading no more than its header. */
     static String decodeAlias(byte[] file) throws MalformedEntryException {
-        return readAlias(header(file));
+        ByteBuffer in = ByteBuffer.wrap(file);
+        readVersion(in);
+        return readAlias(in);
     }
 
     static StoredEntry decode(byte[] file) throws MalformedEntryException {
-        ByteBuffer in = header(file);
+        ByteBuffer in = ByteBuffer.wrap(file);
+        short version = readVersion(in);
         String alias = readAlias(in);
         try {
             long creationMillis = in.getLong();
-            byte[] key = readBytes(in, in.getInt());
-            byte[] certificate = readBytes(in, in.getInt());
-            if (in.hasRemaining()) {
-                throw new MalformedEntryException("trailing bytes after the certificate");
+            String algorithm = "RSA";
+            if (version == ANY_ENTRY) {
+                algorithm = new String(readBytes(in, Short.toUnsignedInt(in.getShort())), StandardCharsets.UTF_8);
             }
-            PrivateKey privateKey = KeyFactory.getInstance("RSA").generatePrivate(new PKCS8EncodedKeySpec(key));
-            X509Certificate x509 = (X509Certificate) CertificateFactory.getInstance("X.509")
-                    .generateCertificate(new ByteArrayInputStream(certificate));
-            return new StoredEntry(alias, creationMillis, privateKey, x509);
+            byte[] key = readBytes(in, in.getInt());
+            int certificateCount = version == ANY_ENTRY ? in.getInt() : 1;
+            if (certificateCount < 1 || certificateCount > MAXIMUM_CHAIN_LENGTH) {
+                throw new MalformedEntryException("bad certificate count " + certificateCount);
+            }
+            X509Certificate[] chain = new X509Certificate[certificateCount];
+            CertificateFactory factory = CertificateFactory.getInstance("X.509");
+            for (int i = 0; i < certificateCount; ++i) {
+                chain[i] = (X509Certificate) factory.generateCertificate(
+                        new ByteArrayInputStream(readBytes(in, in.getInt())));
+            }
+            if (in.hasRemaining()) {
+                throw new MalformedEntryException("trailing bytes after the certificates");
+            }
+            PrivateKey privateKey = algorithm.isEmpty() ? null
+                    : KeyFactory.getInstance(algorithm).generatePrivate(new PKCS8EncodedKeySpec(key));
+            return new StoredEntry(alias, creationMillis, privateKey, chain);
         } catch (BufferUnderflowException e) {
             throw new MalformedEntryException("truncated", e);
         } catch (GeneralSecurityException | ClassCastException e) {
@@ -104,20 +148,19 @@ final class EntryFile {
         return bytes.array();
     }
 
-    private static ByteBuffer header(byte[] file) throws MalformedEntryException {
-        ByteBuffer in = ByteBuffer.wrap(file);
+    private static short readVersion(ByteBuffer in) throws MalformedEntryException {
         try {
             if (in.getInt() != MAGIC) {
                 throw new MalformedEntryException("not an entry file");
             }
             short version = in.getShort();
-            if (version != VERSION) {
+            if (version != RSA_WITH_ONE_CERTIFICATE && version != ANY_ENTRY) {
                 throw new MalformedEntryException("unknown version " + version);
             }
+            return version;
         } catch (BufferUnderflowException e) {
             throw new MalformedEntryException("truncated", e);
         }
-        return in;
     }
 
     private static String readAlias(ByteBuffer in) throws MalformedEntryException {

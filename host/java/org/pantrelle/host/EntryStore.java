@@ -4,12 +4,18 @@
 
 package org.pantrelle.host;
 
+import java.io.IOException;
 import java.security.KeyStoreException;
 import java.util.List;
-import java.util.function.Supplier;
 
 /** Where the entries of KeyStore "AndroidKeyStore" live: a directory, or the process's memory. */
 interface EntryStore {
+    /**
+     * Makes the store ready, as loading a key store does; throws when it cannot hold entries
+     * (a file or an unwritable place where its directory should be), as a broken key store fails.
+     */
+    void open() throws IOException;
+
     boolean contains(String alias);
 
     /** The entry, or null when the alias has none; an entry that cannot be read throws. */
@@ -24,10 +30,6 @@ interface EntryStore {
      */
     List<String> aliases() throws KeyStoreException;
 
-    /**
-     * Stores the entry that create makes, unless the alias already has one when the store's
-     * lock is taken: then that entry is kept and returned. Another process may have created it
-     * after this one last looked, and may already have stored a payload encrypted for its key.
-     */
-    StoredEntry storeIfAbsent(String alias, Supplier<StoredEntry> create) throws KeyStoreException;
+    /** Stores the entry under its alias, replacing whatever the alias held, as the platform does. */
+    void store(StoredEntry entry) throws KeyStoreException;
 }

@@ -12,6 +12,7 @@ public final class Faults {
     private static volatile boolean keyStoreLoadFails;
     private static volatile boolean keyGenerationFails;
     private static volatile boolean noActivity;
+    private static volatile boolean noSecureLockScreen;
 
     private Faults() {
     }
@@ -31,10 +32,19 @@ public final class Faults {
         noActivity = none;
     }
 
+    /**
+     * The device has no secure lock screen: entries that require encryption cannot be made.
+     * Removing the lock screen also wipes the key store on the platform; see HostKeyStore.wipe().
+     */
+    public static void setNoSecureLockScreen(boolean none) {
+        noSecureLockScreen = none;
+    }
+
     public static void reset() {
         keyStoreLoadFails = false;
         keyGenerationFails = false;
         noActivity = false;
+        noSecureLockScreen = false;
     }
 
     public static boolean keyStoreLoadFails() {
@@ -47,5 +57,9 @@ public final class Faults {
 
     public static boolean noActivity() {
         return noActivity;
+    }
+
+    public static boolean noSecureLockScreen() {
+        return noSecureLockScreen;
     }
 }

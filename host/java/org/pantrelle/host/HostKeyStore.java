@@ -5,6 +5,7 @@
 package org.pantrelle.host;
 
 import java.nio.file.Path;
+import java.security.KeyStoreException;
 
 /**
  * Where KeyStore "AndroidKeyStore" keeps its entries: a directory, or ":memory:" for a store
@@ -37,6 +38,17 @@ public final class HostKeyStore {
             return fromEnvironment;
         }
         return dataHome().resolve("pantrelle").resolve("host-keystore").toString();
+    }
+
+    /**
+     * Removes every entry of the store at location(), as removing the secure lock screen does to
+     * the key store on the platform's API 18 to 22.
+     */
+    public static void wipe() throws KeyStoreException {
+        EntryStore store = open(location());
+        for (String alias : store.aliases()) {
+            store.delete(alias);
+        }
     }
 
     static EntryStore open(String location) {

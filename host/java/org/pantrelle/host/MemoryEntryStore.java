@@ -8,7 +8,6 @@ import java.util.ArrayList;
 import java.util.HashMap;
 import java.util.List;
 import java.util.Map;
-import java.util.function.Supplier;
 
 /** The store of location ":memory:": one per process, shared by every KeyStore loaded on it. */
 final class MemoryEntryStore implements EntryStore {
@@ -17,6 +16,10 @@ final class MemoryEntryStore implements EntryStore {
     private final Map<String, StoredEntry> entries = new HashMap<>();
 
     private MemoryEntryStore() {
+    }
+
+    @Override
+    public void open() {
     }
 
     @Override
@@ -40,7 +43,7 @@ final class MemoryEntryStore implements EntryStore {
     }
 
     @Override
-    public synchronized StoredEntry storeIfAbsent(String alias, Supplier<StoredEntry> create) {
-        return entries.computeIfAbsent(alias, ignored -> create.get());
+    public synchronized void store(StoredEntry entry) {
+        entries.put(entry.alias(), entry);
     }
 }

@@ -1,0 +1,161 @@
+// SPDX-FileCopyrightText: 2026 Pantrelle developers
+//
+// SPDX-License-Identifier: BSD-3-Clause
+
+package org.pantrelle.host;
+
+import java.security.AlgorithmParameters;
+import java.security.GeneralSecurityException;
+import java.security.InvalidAlgorithmParameterException;
+import java.security.InvalidKeyException;
+import java.security.Key;
+import java.security.NoSuchAlgorithmException;
+import java.security.ProviderException;
+import java.security.SecureRandom;
+import java.security.interfaces.RSAKey;
+import java.security.spec.AlgorithmParameterSpec;
+import javax.crypto.BadPaddingException;
+import javax.crypto.Cipher;
+import javax.crypto.CipherSpi;
+import javax.crypto.IllegalBlockSizeException;
+import javax.crypto.NoSuchPaddingException;
+import javax.crypto.ShortBufferException;
+
+/**
+ * Cipher "RSA" of "AndroidKeyStore", modes ECB and NONE, paddings NoPadding and PKCS1Padding: the
+ * cipher that the platform offers for its key store's RSA keys and any other RSA key. The JDK's
+ * own cipher does the arithmetic. A transformation asked for without a provider reaches this one
+ * only where the JDK's refuses: for a key store's private key, and for mode NONE.
+ */
+public final class KeyStoreCipherSpi extends CipherSpi {
+    private String padding = "PKCS1Padding";
+    private Cipher cipher;
+    private KeyStorePrivateKey keyStoreKey;
+
+    @Override
+    protected void engineSetMode(String mode) throws NoSuchAlgorithmException {
+        if (!mode.equalsIgnoreCase("ECB") && !mode.equalsIgnoreCase("NONE")) {
+            throw new NoSuchAlgorithmException("Unsupported mode " + mode);
+        }
+    }
+
+    @Override
+    protected void engineSetPadding(String padding) throws NoSuchPaddingException {
+        if (padding.equalsIgnoreCase("NoPadding")) {
+            this.padding = "NoPadding";
+        } else if (padding.equalsIgnoreCase("PKCS1Padding")) {
+            this.padding = "PKCS1Padding";
+        } else {
+            throw new NoSuchPaddingException("Unsupported padding " + padding);
+        }
+    }
+
+    @Override
+    protected int engineGetBlockSize() {
+        return 0;
+    }
+
+    @Override
+    protected int engineGetOutputSize(int inputLen) {
+        return cipher.getOutputSize(inputLen);
+    }
+
+    @Override
+    protected byte[] engineGetIV() {
+        return null;
+    }
+
+    @Override
+    protected AlgorithmParameters engineGetParameters() {
+        return null;
+    }
+
+    @Override
+    protected int engineGetKeySize(Key key) throws InvalidKeyException {
+        if (!(key instanceof RSAKey rsa)) {
+            throw new InvalidKeyException("not an RSA key: " + key.getClass().getName());
+        }
+        return rsa.getModulus().bitLength();
+    }
+
+    @Override
+    protected void engineInit(int opmode, Key key, SecureRandom random) throws InvalidKeyException {
+        Key usable = key;
+        keyStoreKey = null;
+        if (key instanceof KeyStorePrivateKey ours) {
+            usable = ours.liveMaterial();
+            keyStoreKey = ours;
+        }
+        if (!(usable instanceof RSAKey)) {
+            throw new InvalidKeyException("not an RSA key: " + (key == null ? "null" : key.getClass().getName()));
+        }
+        try {
+            cipher = Cipher.getInstance("RSA/ECB/" + padding, "SunJCE");
+        } catch (GeneralSecurityException e) {
+            throw new ProviderException("the JDK offers no RSA/ECB/" + padding, e);
+        }
+        if (random == null) {
+            cipher.init(opmode, usable);
+        } else {
+            cipher.init(opmode, usable, random);
+        }
+    }
+
+    @Override
+    protected void engineInit(int opmode, Key key, AlgorithmParameterSpec params, SecureRandom random)
+            throws InvalidKeyException, InvalidAlgorithmParameterException {
+        initWithoutParameters(opmode, key, params, random);
+    }
+
+    @Override
+    protected void engineInit(int opmode, Key key, AlgorithmParameters params, SecureRandom random)
+            throws InvalidKeyException, InvalidAlgorithmParameterException {
+        initWithoutParameters(opmode, key, params, random);
+    }
+
+    private void initWithoutParameters(int opmode, Key key, Object params, SecureRandom random)
+            throws InvalidKeyException, InvalidAlgorithmParameterException {
+        if (params != null) {
+            throw new InvalidAlgorithmParameterException("RSA with " + padding + " takes no parameters");
+        }
+        engineInit(opmode, key, random);
+    }
+
+    // Cipher passes a null input for no input, which its own public methods refuse.
+
+    @Override
+    protected byte[] engineUpdate(byte[] input, int inputOffset, int inputLen) {
+        return cipher.update(orEmpty(input), inputOffset, inputLen);
+    }
+
+    @Override
+    protected int engineUpdate(byte[] input, int inputOffset, int inputLen, byte[] output, int outputOffset)
+            throws ShortBufferException {
+        return cipher.update(orEmpty(input), inputOffset, inputLen, output, outputOffset);
+    }
+
+    @Override
+    protected byte[] engineDoFinal(byte[] input, int inputOffset, int inputLen)
+            throws IllegalBlockSizeException, BadPaddingException {
+        requireLiveKey();
+        return cipher.doFinal(orEmpty(input), inputOffset, inputLen);
+    }
+
+    @Override
+    protected int engineDoFinal(byte[] input, int inputOffset, int inputLen, byte[] output, int outputOffset)
+            throws ShortBufferException, IllegalBlockSizeException, BadPaddingException {
+        requireLiveKey();
+        return cipher.doFinal(orEmpty(input), inputOffset, inputLen, output, outputOffset);
+    }
+
+    private static byte[] orEmpty(byte[] input) {
+        return input == null ? new byte[0] : input;
+    }
+
+    /** The private key's entry may have been deleted since init. */
+    private void requireLiveKey() throws BadPaddingException {
+        if (keyStoreKey != null && !keyStoreKey.isLive()) {
+            throw new BadPaddingException("the entry of this key was deleted from AndroidKeyStore");
+        }
+    }
+}

@@ -7,7 +7,8 @@
 # Builds Pantrelle into build/ and, with "test", runs the whole suite.
 #   ./build.sh          install what is missing, configure and build
 #   ./build.sh test     the same, then run every test through CTest, then build and run them all
-#                       again under AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/)
+#                       again under AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/),
+#                       then the threading tests under ThreadSanitizer (build-tsan/)
 #   ./build.sh soak     the same as build, then the soak test's long run (100,000 jobs)
 #   ./build.sh fuzz     a libFuzzer build (build-fuzz/) whose target runs for 60 seconds
 #   ./build.sh demo     the same, then write, read and delete a secret with the pantrelle command
@@ -62,13 +63,17 @@ run_tests() {
 
 sanitizer_flags="-fsanitize=address,undefined -fno-omit-frame-pointer"
 
-# A second build with clang's sanitizers, in which the whole suite runs again.
-configure_and_build_with_clang() {
+configure_with_clang() {
     local directory=$1 flags=$2
     shift 2
     cmake -S . -B "$directory" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
         "-DCMAKE_CXX_FLAGS=$flags" "-DCMAKE_EXE_LINKER_FLAGS=$flags" "-DCMAKE_SHARED_LINKER_FLAGS=$flags" "$@"
-    cmake --build "$directory" --parallel "$jobs"
+}
+
+# A second build with clang's sanitizers, in which the whole suite runs again.
+configure_and_build_with_clang() {
+    configure_with_clang "$@"
+    cmake --build "$1" --parallel "$jobs"
 }
 
 run_tests_with_sanitizers() {
@@ -80,6 +85,26 @@ run_tests_with_sanitizers() {
     ASAN_OPTIONS=handle_segv=0:allow_user_segv_handler=1:detect_leaks=0 \
     UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
         ctest --test-dir build-asan --output-on-failure --parallel "$jobs" --timeout 1800
+}
+
+# The tests that run jobs on several threads, or the key store work on the library's thread (the
+# backend tables run in both modes).
+threading_tests=(tst_job tst_jobfinishedacrossthreads tst_jobthreads
+                 tst_backendentries tst_backendenvelope tst_backendfailures tst_backendlisting tst_backendnames)
+
+run_threading_tests_with_thread_sanitizer() {
+    configure_with_clang build-tsan "-fsanitize=thread -fno-omit-frame-pointer"
+    cmake --build build-tsan --parallel "$jobs" --target "${threading_tests[@]}"
+    local pattern
+    pattern="^($(IFS='|'; echo "${threading_tests[*]}"))\$"
+    # Qt and the JVM are not instrumented, and both order their memory through locks and fences
+    # that ThreadSanitizer cannot see (Qt's mutexes are futexes, the JVM's heap is its own).
+    # ignore_noninstrumented_modules keeps what their calls into the C library do (malloc,
+    # memset, free) out of the race checks, while their pthread calls still synchronise; the
+    # library's and the tests' own accesses are all checked, so no suppressions are needed. A
+    # report makes the test process exit with 66, which fails the test.
+    TSAN_OPTIONS=ignore_noninstrumented_modules=1:exitcode=66 \
+        ctest --test-dir build-tsan --output-on-failure --parallel "$jobs" --timeout 1800 -R "$pattern"
 }
 
 run_soak() {
@@ -102,7 +127,7 @@ configure_and_build
 
 case "${1:-build}" in
     build) ;;
-    test) run_tests; run_tests_with_sanitizers ;;
+    test) run_tests; run_tests_with_sanitizers; run_threading_tests_with_thread_sanitizer ;;
     soak) run_soak ;;
     fuzz) run_fuzzer ;;
     demo) tools/demo.sh build/tools/pantrelle ;;

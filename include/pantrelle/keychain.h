@@ -385,8 +385,14 @@ public:
      * the text.
      */
     QByteArray binaryData() const;
-    // After a successful read: true when the entry was written with setBinaryData(), false when
-    // with setTextData(). False before a read.
+
+    /**
+     * @brief Whether the entry read was written as binary data; false before a successful read.
+     *
+     * True for an entry written with WritePasswordJob::setBinaryData(), false for one written
+     * with WritePasswordJob::setTextData(): binary data shown as text would look like a secret
+     * and not be one.
+     */
     bool isBinary() const;
 };
 

@@ -11,15 +11,23 @@
 #                       then the threading tests under ThreadSanitizer (build-tsan/)
 #   ./build.sh soak     the same as build, then the soak test's long run (100,000 jobs)
 #   ./build.sh fuzz     a libFuzzer build (build-fuzz/) whose target runs for 60 seconds
-#   ./build.sh demo     the same, then write, read and delete a secret with the pantrelle command
+#   ./build.sh demo     only the library and the command, with only the packages they need, then
+#                       write, read and delete a secret with the pantrelle command
 set -euo pipefail
 cd "$(dirname "$0")"
 
-packages=(
-    cmake g++ make pkg-config
+# What the library, the host platform and the command need: all that the demo installs.
+demo_packages=(
+    cmake g++ make
     qtbase5-dev
     openjdk-17-jdk-headless
     libbcpkix-java
+)
+
+# Besides, for the tests, the sanitizer build, the benchmarks and the API reference.
+packages=(
+    "${demo_packages[@]}"
+    pkg-config
     junit4
     clang libclang-rt-14-dev
     libbenchmark-dev
@@ -30,7 +38,7 @@ packages=(
 install_missing_packages() {
     local missing=()
     local package
-    for package in "${packages[@]}"; do
+    for package in "$@"; do
         dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" \
             || missing+=("$package")
     done
@@ -53,7 +61,7 @@ install_missing_packages() {
 jobs=$(nproc 2>/dev/null || echo 2)
 
 configure_and_build() {
-    cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
     cmake --build build --parallel "$jobs"
 }
 
@@ -124,14 +132,24 @@ run_fuzzer() {
     #   build-fuzz/fuzz/fuzz_readjob -merge=1 fuzz/corpus/readjob build-fuzz/fuzz/corpus
 }
 
-install_missing_packages
-configure_and_build
+mode=${1:-build}
+case "$mode" in
+    demo)
+        install_missing_packages "${demo_packages[@]}"
+        configure_and_build -DBUILD_TESTING=OFF
+        tools/demo.sh build/tools/pantrelle
+        exit ;;
+    build|test|soak|fuzz) ;;
+    *) echo "usage: $0 [build|test|demo|soak|fuzz]" >&2; exit 2 ;;
+esac
 
-case "${1:-build}" in
+install_missing_packages "${packages[@]}"
+# A demo run before leaves the tests switched off in build/'s cache.
+configure_and_build -DBUILD_TESTING=ON
+
+case "$mode" in
     build) ;;
     test) run_tests; run_tests_with_sanitizers; run_threading_tests_with_thread_sanitizer ;;
     soak) run_soak ;;
     fuzz) run_fuzzer ;;
-    demo) tools/demo.sh build/tools/pantrelle ;;
-    *) echo "usage: $0 [build|test|demo|soak|fuzz]" >&2; exit 2 ;;
 esac

@@ -23,10 +23,13 @@ install(FILES
         "${CMAKE_BINARY_DIR}/include/pantrelle/pantrelle_export.h"
     DESTINATION "${PANTRELLE_INSTALL_INCLUDEDIR}/pantrelle" COMPONENT Development)
 
-if(NOT ANDROID)
+if(TARGET pantrelle-command)
     set_target_properties(pantrelle-command PROPERTIES INSTALL_RPATH "$ORIGIN/${libraryDirFromBinaryDir}")
     install(TARGETS pantrelle-command
         RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}" COMPONENT Runtime)
+endif()
+
+if(NOT ANDROID)
 
     # The host platform's headers mirror the build tree's include directory, apart from the
     # application headers, so that its <QAndroidJniObject> never shadows a real Qt's.

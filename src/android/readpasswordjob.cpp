@@ -3,6 +3,7 @@
 // SPDX-License-Identifier: BSD-3-Clause
 
 #include "android/androidkeystore_p.h"
+#include "android/entrylock_p.h"
 #include "android/envelope_p.h"
 #include "android/jni/javaio_p.h"
 #include "android/jni/javaxcrypto_p.h"
@@ -46,6 +47,49 @@ QByteArray decrypt(const javax::crypto::Cipher &cipher, int blockSize, const QSt
     return plaintext;
 }
 
+// What one attempt at an entry found: the plaintext, or the failure to report.
+struct ReadOutcome
+{
+    Error error = NoError;
+    QString message;
+    QByteArray plaintext;
+    // A failure that a write or delete of another process, met halfway, would also cause: the
+    // payload was read before that process replaced or removed the key pair.
+    bool mayBeHalfwayChange = false;
+};
+
+ReadOutcome readStored(PlainTextStore &store, const QString &service, const QString &key)
+{
+    if (!store.contains(key))
+        return {EntryNotFound, ReadPasswordJobPrivate::tr("Entry not found"), {}, false};
+    const QByteArray payload = store.readData(key);
+
+    const java::security::KeyStore keyStore = openAndroidKeyStore();
+    if (!keyStore.isValid())
+        return {AccessError, ReadPasswordJobPrivate::tr("Could not open keystore"), {}, false};
+
+    const QString alias = keyAlias(service, key);
+    const java::security::KeyStore::PrivateKeyEntry entry = privateKeyEntry(keyStore, alias);
+    if (!entry.isValid())
+        return {AccessError, ReadPasswordJobPrivate::tr("Could not retrieve private key from keystore"), {}, true};
+
+    const javax::crypto::Cipher cipher = javax::crypto::Cipher::getInstance(entryCipherTransformation());
+    if (!cipher.isValid())
+        return {OperationFailed, ReadPasswordJobPrivate::tr("Could not create decryption cipher"), {}, false};
+    const java::security::PrivateKey privateKey = entry.getPrivateKey();
+    // A key store's key whose pair was removed meanwhile refuses init.
+    if (!cipher.init(javax::crypto::Cipher::DECRYPT_MODE, privateKey))
+        return {OperationFailed, ReadPasswordJobPrivate::tr("Could not create decryption cipher"), {}, true};
+    // The key's block size tells the single block from the envelope.
+    const int blockSize = rsaBlockSize(privateKey);
+
+    bool decrypted = false;
+    const QByteArray plaintext = decrypt(cipher, blockSize, alias, payload, &decrypted);
+    if (!decrypted)
+        return {OperationFailed, ReadPasswordJobPrivate::tr("Could not decrypt data"), {}, true};
+    return {NoError, QString(), plaintext, false};
+}
+
 } // namespace
 
 void ReadPasswordJobPrivate::scheduledStart()
@@ -55,47 +99,22 @@ void ReadPasswordJobPrivate::scheduledStart()
         q->emitFinishedWithError(store.error(), store.errorString());
         return;
     }
-    if (!store.contains(q->key())) {
-        q->emitFinishedWithError(EntryNotFound, tr("Entry not found"));
-        return;
-    }
-    const QByteArray payload = store.readData(q->key());
 
-    const java::security::KeyStore keyStore = openAndroidKeyStore();
-    if (!keyStore.isValid()) {
-        q->emitFinishedWithError(AccessError, tr("Could not open keystore"));
-        return;
+    // Reads take no lock as long as they succeed. A failure that another process's change could
+    // explain is tried again while no process changes the entry, on settings read afresh.
+    ReadOutcome outcome = readStored(store, q->service(), q->key());
+    if (outcome.mayBeHalfwayChange) {
+        const EntryLock lock(store.fileName(), keyAlias(q->service(), q->key()), EntryLock::Shared);
+        store.refresh();
+        outcome = readStored(store, q->service(), q->key());
     }
-
-    const QString alias = keyAlias(q->service(), q->key());
-    const java::security::KeyStore::PrivateKeyEntry entry = privateKeyEntry(keyStore, alias);
-    if (!entry.isValid()) {
-        q->emitFinishedWithError(AccessError, tr("Could not retrieve private key from keystore"));
-        return;
-    }
-
-    const javax::crypto::Cipher cipher = javax::crypto::Cipher::getInstance(entryCipherTransformation());
-    if (!cipher.isValid()) {
-        q->emitFinishedWithError(OperationFailed, tr("Could not create decryption cipher"));
-        return;
-    }
-    const java::security::PrivateKey privateKey = entry.getPrivateKey();
-    if (!cipher.init(javax::crypto::Cipher::DECRYPT_MODE, privateKey)) {
-        q->emitFinishedWithError(OperationFailed, tr("Could not create decryption cipher"));
-        return;
-    }
-    // The key's block size tells the single block from the envelope.
-    const int blockSize = rsaBlockSize(privateKey);
-
-    bool decrypted = false;
-    const QByteArray plaintext = decrypt(cipher, blockSize, alias, payload, &decrypted);
-    if (!decrypted) {
-        q->emitFinishedWithError(OperationFailed, tr("Could not decrypt data"));
+    if (outcome.error != NoError) {
+        q->emitFinishedWithError(outcome.error, outcome.message);
         return;
     }
 
     mode = store.readMode(q->key());
-    data = plaintext;
+    data = outcome.plaintext;
     q->emitFinished();
 }
 

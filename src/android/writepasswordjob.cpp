@@ -3,6 +3,7 @@
 // SPDX-License-Identifier: BSD-3-Clause
 
 #include "android/androidkeystore_p.h"
+#include "android/entrylock_p.h"
 #include "android/envelope_p.h"
 #include "android/jni/androidsecurity_p.h"
 #include "android/jni/javaio_p.h"
@@ -102,7 +103,10 @@ void WritePasswordJobPrivate::scheduledStart()
         return;
     }
 
+    // From the look at the key pair to the stored payload no other process may change the entry:
+    // a pair made or removed in between would leave the payload under a pair that is gone.
     const QString alias = keyAlias(q->service(), q->key());
+    const EntryLock lock(store.fileName(), alias, EntryLock::Exclusive);
     if (!keyStore.containsAlias(alias)) {
         // Data under this key's settings key without this key's pair is either an entry whose pair
         // was lost, which this write repairs, or that of another key the settings fold alike, whose

@@ -94,7 +94,9 @@ run_fuzzer() {
     ASAN_OPTIONS=handle_segv=0:allow_user_segv_handler=1:detect_leaks=0 \
     UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 PANTRELLE_HOST_CHECK_JNI=1 \
         build-fuzz/fuzz/fuzz_readjob -max_total_time=60 -handle_segv=0 -detect_leaks=0 -rss_limit_mb=4096 \
-        -artifact_prefix=build-fuzz/fuzz/ "$corpus" fuzz/seeds
+        -artifact_prefix=build-fuzz/fuzz/ "$corpus" fuzz/corpus/readjob fuzz/seeds
+    # New inputs stay in build-fuzz/; to keep them as test cases, merge them into the kept corpus:
+    #   build-fuzz/fuzz/fuzz_readjob -merge=1 fuzz/corpus/readjob build-fuzz/fuzz/corpus
 }
 
 install_missing_packages

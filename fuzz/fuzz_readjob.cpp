@@ -5,6 +5,12 @@
 // Feeds arbitrary stored state through a read job: a whole settings file, typed settings values
 // for an entry's data and mode, or a real stored payload with bytes changed, cut or added. Each
 // read must end with exactly one finished() and a known error, without a JNI warning.
+//
+// The oracle: the real payloads are of plaintexts the harness knows (one RSA block, a long
+// envelope and a short one). A read of a stored payload must return exactly its plaintext. A read
+// of any other payload must fail, except that a payload of one RSA block may pass its padding
+// check by chance (about once in 110,000); such a read is counted and shown, not failed. Any other
+// success fails the run. The counts are printed when the process exits.
 #include <jobrunner.h>
 
 #include <pantrelle/keychain.h>
@@ -25,15 +31,33 @@ namespace {
 const QString service = QStringLiteral("org.pantrelle.fuzz");
 const QString key = QStringLiteral("entry");
 
+// A real payload and the plaintext it holds.
+struct KnownEntry
+{
+    QByteArray plaintext;
+    QByteArray payload;
+};
+
 struct Fixture
 {
     QTemporaryDir directory;
     QString settingsFile;
-    QByteArray blockPayload;    // a real payload of one RSA block
-    QByteArray envelopePayload; // a real payload in an envelope
+    KnownEntry block;          // one RSA block
+    KnownEntry envelope;       // an envelope of data too long for one block
+    KnownEntry smallEnvelope;  // an envelope of data that would fit in one block
 };
 
 Fixture *fixture = nullptr;
+
+struct OracleCounts
+{
+    long reads = 0;
+    long successes = 0;
+    long knownPlaintexts = 0;
+    long chancePasses = 0;
+};
+
+OracleCounts counts;
 
 void fail(const char *why)
 {
@@ -41,15 +65,49 @@ void fail(const char *why)
     std::abort();
 }
 
-QByteArray writtenPayload(const QByteArray &data)
+void printOracleCounts()
+{
+    std::fprintf(stderr,
+                 "fuzz_readjob oracle: %ld reads, %ld succeeded: %ld with their known plaintext, "
+                 "%ld one-block payloads that passed their padding check by chance\n",
+                 counts.reads, counts.successes, counts.knownPlaintexts, counts.chancePasses);
+}
+
+KnownEntry writtenEntry(const QByteArray &plaintext, bool envelopeForSmallData)
 {
     QSettings settings(fixture->settingsFile, QSettings::IniFormat);
-    const JobResult write = writeEntry(&settings, service, key, data);
+    Pantrelle::WritePasswordJob job(service);
+    job.setAutoDelete(false);
+    job.setKey(key);
+    job.setSettings(&settings);
+    job.setBinaryData(plaintext);
+    job.setEnvelopeForSmallData(envelopeForSmallData);
+    const JobResult write = runJob(&job);
     if (write.finishedCount != 1)
         fail("a write job did not finish exactly once");
     if (write.error != Pantrelle::NoError)
         fail("the fixture's entry could not be written");
-    return settings.value(key + QStringLiteral("/data")).toByteArray();
+    return {plaintext, settings.value(key + QStringLiteral("/data")).toByteArray()};
+}
+
+// What a successful read returned must be the plaintext of the payload it read, unless that
+// payload is none of the known ones and of one RSA block.
+void checkSuccessfulRead(const QByteArray &payload, const QByteArray &data)
+{
+    ++counts.successes;
+    for (const KnownEntry *known : {&fixture->block, &fixture->envelope, &fixture->smallEnvelope}) {
+        if (payload != known->payload)
+            continue;
+        if (data != known->plaintext)
+            fail("a stored payload read back as other data than was written");
+        ++counts.knownPlaintexts;
+        return;
+    }
+    if (payload.size() != fixture->block.payload.size())
+        fail("a payload that is none of the stored ones read back without an error");
+    if (++counts.chancePasses <= 10)
+        std::fprintf(stderr, "fuzz_readjob: a damaged one-block payload passed its padding check by chance and "
+                             "read back as %d bytes\n", int(data.size()));
 }
 
 QVariant typedValue(uint8_t type, const QByteArray &bytes)
@@ -99,8 +157,10 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     fixture = new Fixture;
     fixture->settingsFile = fixture->directory.filePath(QStringLiteral("entries.ini"));
     PantrelleHost::setKeyStoreLocation(fixture->directory.filePath(QStringLiteral("keystore")));
-    fixture->blockPayload = writtenPayload("a secret of one block");
-    fixture->envelopePayload = writtenPayload(QByteArray(700, 'e'));
+    fixture->block = writtenEntry("a secret of one block", false);
+    fixture->envelope = writtenEntry(QByteArray(700, 'e'), false);
+    fixture->smallEnvelope = writtenEntry("a short secret in an envelope", true);
+    std::atexit(printOracleCounts);
     return 0;
 }
 
@@ -125,7 +185,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         break;
     }
     case 2: {
-        const QByteArray &payload = data[1] % 2 ? fixture->envelopePayload : fixture->blockPayload;
+        const KnownEntry *entries[] = {&fixture->block, &fixture->envelope, &fixture->smallEnvelope};
+        const QByteArray &payload = entries[data[1] % 3]->payload;
         settings.setValue(key + QStringLiteral("/data"), mutatedPayload(payload, data + 3, size - 3));
         settings.setValue(key + QStringLiteral("/type"), data[2] % 2 ? QStringLiteral("Binary") : QStringLiteral("Text"));
         break;
@@ -135,8 +196,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
 
     const JobResult read = readEntry(&settings, service, key);
+    ++counts.reads;
     if (read.finishedCount != 1)
         fail("a read job did not finish exactly once");
+    if (read.error == Pantrelle::NoError)
+        checkSuccessfulRead(settings.value(key + QStringLiteral("/data")).toByteArray(), read.data);
     switch (read.error) {
     case Pantrelle::NoError:
     case Pantrelle::EntryNotFound:

@@ -5,10 +5,20 @@
 #include "job_p.h"
 
 #include "jobexecutor_p.h"
+#include "keystorethread_p.h"
 
 #include <QtCore/QMetaObject>
 
+#include <atomic>
+
 namespace Pantrelle {
+
+namespace {
+
+// Read by every job's constructor, on any thread.
+std::atomic<bool> keyStoreInBackgroundByDefault{false};
+
+} // namespace
 
 Job::Job(JobPrivate *d, QObject *parent)
     : QObject(parent)
@@ -87,6 +97,26 @@ void Job::setErrorString(const QString &errorString)
     d->errorString = errorString;
 }
 
+bool Job::keyStoreInBackground() const
+{
+    return d->keyStoreInBackground;
+}
+
+void Job::setKeyStoreInBackground(bool inBackground)
+{
+    d->keyStoreInBackground = inBackground;
+}
+
+bool Job::defaultKeyStoreInBackground()
+{
+    return keyStoreInBackgroundByDefault;
+}
+
+void Job::setDefaultKeyStoreInBackground(bool inBackground)
+{
+    keyStoreInBackgroundByDefault = inBackground;
+}
+
 void Job::start()
 {
     QMetaObject::invokeMethod(this, "doStart", Qt::QueuedConnection);
@@ -135,6 +165,11 @@ QString ReadPasswordJob::textData() const
 QByteArray ReadPasswordJob::binaryData() const
 {
     return d->data;
+}
+
+bool ReadPasswordJob::isBinary() const
+{
+    return d->mode == JobPrivate::Binary;
 }
 
 WritePasswordJob::WritePasswordJob(const QString &service, QObject *parent)
@@ -205,10 +240,26 @@ DeleteAllPasswordsJob::~DeleteAllPasswordsJob() = default;
 JobPrivate::JobPrivate(const QString &service, Job *q)
     : q(q)
     , service(service)
+    , keyStoreInBackground(keyStoreInBackgroundByDefault)
 {
 }
 
-JobPrivate::~JobPrivate() = default;
+JobPrivate::~JobPrivate()
+{
+    if (reply)
+        reply->receiverDestroyed();
+}
+
+void JobPrivate::runInBackground(std::function<void()> keyStoreWork, std::function<void()> continuation)
+{
+    if (!reply)
+        reply = std::make_shared<KeyStoreThread::Reply>(q);
+    KeyStoreThread::submit([reply = reply, keyStoreWork = std::move(keyStoreWork),
+                            continuation = std::move(continuation)]() mutable {
+        keyStoreWork();
+        reply->post(std::move(continuation));
+    });
+}
 
 void JobPrivate::kwalletFinished(QDBusPendingCallWatcher *)
 {

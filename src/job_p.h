@@ -15,12 +15,19 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
+#include <functional>
+#include <memory>
+
 QT_BEGIN_NAMESPACE
 // Kept only as an opaque pointer type, so nothing here needs Qt D-Bus.
 class QDBusPendingCallWatcher;
 QT_END_NAMESPACE
 
 namespace Pantrelle {
+
+namespace KeyStoreThread {
+class Reply;
+}
 
 class PANTRELLE_EXPORT JobPrivate : public QObject
 {
@@ -46,6 +53,23 @@ public:
     virtual void kwalletFinished(QDBusPendingCallWatcher *watcher);
     virtual void kwalletOpenFinished(QDBusPendingCallWatcher *watcher);
 
+    // Runs keyStoreWork, then continuation with its result on the job's thread. In the default
+    // mode both run at once, here. With keyStoreInBackground the work runs on the library's key
+    // store thread and the continuation later from the job's event loop, unless the job has been
+    // destroyed by then. The work therefore touches neither the job nor this object, nor any
+    // settings: it gets copies of what it needs.
+    template <typename Result>
+    void runKeyStoreWork(std::function<Result()> keyStoreWork, std::function<void(const Result &)> continuation)
+    {
+        if (!keyStoreInBackground) {
+            continuation(keyStoreWork());
+            return;
+        }
+        auto result = std::make_shared<Result>();
+        runInBackground([result, keyStoreWork = std::move(keyStoreWork)] { *result = keyStoreWork(); },
+                        [result, continuation = std::move(continuation)] { continuation(*result); });
+    }
+
     Job *const q;
     Mode mode = Text;
     QByteArray data;
@@ -56,6 +80,13 @@ public:
     bool insecureFallback = false;
     QPointer<QSettings> settings;
     QString key;
+    bool keyStoreInBackground;
+
+private:
+    void runInBackground(std::function<void()> keyStoreWork, std::function<void()> continuation);
+
+    // Made on the first run in the background; shared with the work in hand.
+    std::shared_ptr<KeyStoreThread::Reply> reply;
 };
 
 class PANTRELLE_EXPORT ReadPasswordJobPrivate : public JobPrivate

@@ -82,18 +82,22 @@ Job *JobExecutor::startNextIfNoneRunning()
         return running.job;
     // Posted under the lock: the job cannot be destroyed before its destroyed() handler has
     // taken the lock, and its destruction discards the posted call.
-    const quint64 postedTurn = turn;
-    Job *const job = running.job;
-    QMetaObject::invokeMethod(job, [this, job, postedTurn] { startPosted(job, postedTurn); }, Qt::QueuedConnection);
+    // The start reaches startPosted() by reference and is read there only under the lock, which
+    // is held here while it is made: Qt's event queue hands it over through locks that race
+    // checkers do not see.
+    QMetaObject::invokeMethod(running.job, [start = PostedStart{running.job, turn}] { s_instance->startPosted(start); },
+                              Qt::QueuedConnection);
     return nullptr;
 }
 
-void JobExecutor::startPosted(Job *job, quint64 postedTurn)
+void JobExecutor::startPosted(const PostedStart &start)
 {
+    Job *job = nullptr;
     {
         const std::lock_guard<std::mutex> lock(mutex);
-        if (running.job != job || turn != postedTurn)
+        if (running.job != start.job || turn != start.turn)
             return;
+        job = start.job;
     }
     run(job);
 }

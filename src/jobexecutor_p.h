@@ -48,6 +48,12 @@ private:
         QThread *thread = nullptr;
     };
 
+    struct PostedStart
+    {
+        Job *job;
+        quint64 turn;
+    };
+
     JobExecutor();
     ~JobExecutor() override;
 
@@ -57,7 +63,7 @@ private:
     // job when it lives in the calling thread, which then starts it once the lock is released;
     // a job of another thread gets its start posted.
     Job *startNextIfNoneRunning();
-    void startPosted(Job *job, quint64 turn);
+    void startPosted(const PostedStart &start);
     void run(Job *job);
 
     static JobExecutor *s_instance;

@@ -10,6 +10,8 @@
 namespace {
 
 const QString binaryOption = QStringLiteral("binary");
+const QString nullOption = QStringLiteral("null");
+const QString forceOption = QStringLiteral("force");
 const QString settingsOption = QStringLiteral("settings");
 
 bool actionFromName(const QString &name, Command::Action *action)
@@ -20,9 +22,28 @@ bool actionFromName(const QString &name, Command::Action *action)
         *action = Command::Read;
     else if (name == QLatin1String("delete"))
         *action = Command::Delete;
+    else if (name == QLatin1String("list"))
+        *action = Command::List;
+    else if (name == QLatin1String("clear"))
+        *action = Command::Clear;
     else
         return false;
     return true;
+}
+
+bool takesKey(Command::Action action)
+{
+    return action != Command::List && action != Command::Clear;
+}
+
+// Refuses an option given to a command it does not apply to.
+bool checkOptionApplies(const QCommandLineParser &parser, const QString &option, bool applies, const char *commands,
+                        QString *reason)
+{
+    if (!parser.isSet(option) || applies)
+        return true;
+    *reason = QStringLiteral("--%1 applies to %2 only").arg(option, QLatin1String(commands));
+    return false;
 }
 
 } // namespace
@@ -30,54 +51,88 @@ bool actionFromName(const QString &name, Command::Action *action)
 void describeCommandLine(QCommandLineParser &parser)
 {
     parser.setApplicationDescription(QStringLiteral(
-        "Writes, reads and deletes secrets through the Pantrelle library.\n"
+        "Writes, reads, deletes, lists and clears secrets through the Pantrelle library.\n"
         "write reads the secret from standard input (prompting without echo on a terminal);\n"
-        "the secret is never taken from the command line."));
+        "the secret is never taken from the command line. list prints the keys of the\n"
+        "service's entries, one a line; clear deletes every entry of the service, after asking\n"
+        "at a terminal."));
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addOption({binaryOption,
-                      QStringLiteral("write: store the input bytes as binary data; read: write the raw bytes.")});
+                      QStringLiteral("write: store the input bytes as binary data; read: write the raw bytes "
+                                     "(needed for an entry written with --binary).")});
+    parser.addOption({{QStringLiteral("0"), nullOption},
+                      QStringLiteral("list: end each key with a zero byte instead of a newline, for keys that "
+                                     "hold newlines (xargs -0, read -d '').")});
+    parser.addOption({{QStringLiteral("f"), forceOption},
+                      QStringLiteral("clear: do not ask for confirmation at a terminal.")});
     parser.addOption({settingsOption,
-                      QStringLiteral("Keep the entry in the INI file <file> instead of the service's settings."),
+                      QStringLiteral("Keep the entries in the INI file <file> instead of the service's settings. "
+                                     "Services that share a file share equal keys."),
                       QStringLiteral("file")});
-    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("write, read or delete."),
-                                 QStringLiteral("write|read|delete"));
-    parser.addPositionalArgument(QStringLiteral("SERVICE"), QStringLiteral("The service the entry belongs to."));
-    parser.addPositionalArgument(QStringLiteral("KEY"), QStringLiteral("The entry's key within the service."));
+    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("write, read, delete, list or clear."),
+                                 QStringLiteral("write|read|delete|list|clear"));
+    parser.addPositionalArgument(QStringLiteral("SERVICE"), QStringLiteral("The service the entries belong to."));
+    parser.addPositionalArgument(QStringLiteral("KEY"),
+                                 QStringLiteral("The entry's key within the service; not for list and clear."),
+                                 QStringLiteral("[KEY]"));
+}
+
+QString helpText(const QCommandLineParser &parser)
+{
+    return parser.helpText() + QStringLiteral(
+        "\nExit status:\n"
+        "  0   success\n"
+        "  1   the entry was not found (read)\n"
+        "  2   usage error, or text input that is not UTF-8 without zero bytes\n"
+        "  4   the key store or the settings could not be opened, read or written\n"
+        "  7   the operation failed: key generation, encryption, decryption or storing,\n"
+        "      a secret over 1 MB, a key the settings cannot keep\n"
+        "  10  read without --binary of an entry written with --binary; nothing is printed\n"
+        "  11  end of input at the prompt before anything was typed; nothing is stored\n"
+        "  12  clear was not confirmed; nothing is deleted\n");
 }
 
 bool parseCommand(const QCommandLineParser &parser, Command *command, QString *reason)
 {
     const QStringList arguments = parser.positionalArguments();
     if (arguments.isEmpty()) {
-        *reason = QStringLiteral("missing command: write, read or delete");
+        *reason = QStringLiteral("missing command: write, read, delete, list or clear");
         return false;
     }
     if (!actionFromName(arguments.first(), &command->action)) {
-        *reason = QStringLiteral("unknown command '%1': write, read or delete").arg(arguments.first());
+        *reason = QStringLiteral("unknown command '%1': write, read, delete, list or clear").arg(arguments.first());
         return false;
     }
-    if (arguments.size() < 3) {
-        *reason = QStringLiteral("%1 needs SERVICE and KEY").arg(arguments.first());
+    const bool keyed = takesKey(command->action);
+    const int expected = keyed ? 3 : 2;
+    if (arguments.size() < expected) {
+        *reason = QStringLiteral("%1 needs %2").arg(arguments.first(), keyed ? QLatin1String("SERVICE and KEY")
+                                                                            : QLatin1String("SERVICE"));
         return false;
     }
-    if (arguments.size() > 3) {
+    if (arguments.size() > expected) {
         // Also refuses a secret given after the key, where every user of the machine could read it.
-        *reason = QStringLiteral("too many arguments: %1 takes only SERVICE and KEY").arg(arguments.first());
+        *reason = QStringLiteral("too many arguments: %1 takes only %2")
+                      .arg(arguments.first(), keyed ? QLatin1String("SERVICE and KEY") : QLatin1String("SERVICE"));
         return false;
     }
     command->service = arguments.at(1);
-    command->key = arguments.at(2);
-    if (command->service.isEmpty() || command->key.isEmpty()) {
-        *reason = QStringLiteral("SERVICE and KEY must not be empty");
+    command->key = keyed ? arguments.at(2) : QString();
+    if (command->service.isEmpty() || (keyed && command->key.isEmpty())) {
+        *reason = keyed ? QStringLiteral("SERVICE and KEY must not be empty") : QStringLiteral("SERVICE must not be empty");
         return false;
     }
 
-    command->binary = parser.isSet(binaryOption);
-    if (command->binary && command->action == Command::Delete) {
-        *reason = QStringLiteral("--binary applies to write and read only");
+    const Command::Action action = command->action;
+    if (!checkOptionApplies(parser, binaryOption, action == Command::Write || action == Command::Read,
+                            "write and read", reason)
+        || !checkOptionApplies(parser, nullOption, action == Command::List, "list", reason)
+        || !checkOptionApplies(parser, forceOption, action == Command::Clear, "clear", reason))
         return false;
-    }
+    command->binary = parser.isSet(binaryOption);
+    command->nullSeparated = parser.isSet(nullOption);
+    command->force = parser.isSet(forceOption);
 
     if (parser.isSet(settingsOption)) {
         const QString file = parser.value(settingsOption);

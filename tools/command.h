@@ -12,24 +12,41 @@ QT_BEGIN_NAMESPACE
 class QCommandLineParser;
 QT_END_NAMESPACE
 
+// The command's own exit statuses. A failed job exits with its Error value (1, 4 or 7), so these
+// keep clear of those numbers and of the values an Error may take in future.
+enum ExitStatus {
+    SuccessStatus = 0,
+    UsageErrorStatus = 2,
+    BinaryEntryStatus = 10,
+    NothingEnteredStatus = 11,
+    NotConfirmedStatus = 12
+};
+
 // What one run of the command does, as the command line asks for it.
 struct Command
 {
     enum Action {
         Write,
         Read,
-        Delete
+        Delete,
+        List,
+        Clear
     };
 
     Action action = Read;
     QString service;
-    QString key;
+    QString key; // empty for list and clear
     bool binary = false;
-    QString settingsFile; // empty: the library's per-service settings
+    bool nullSeparated = false; // list: end each key with a zero byte rather than a newline
+    bool force = false;         // clear: no question at a terminal
+    QString settingsFile;       // empty: the library's per-service settings
 };
 
 // Sets up the options and arguments that parseCommand() understands.
 void describeCommandLine(QCommandLineParser &parser);
+
+// The parser's help followed by every exit status.
+QString helpText(const QCommandLineParser &parser);
 
 // Fills command from an already parsed command line; on a usage error returns false and sets
 // reason to a one-line explanation.

@@ -9,18 +9,15 @@
 
 #include <QtCore/QCommandLineParser>
 #include <QtCore/QCoreApplication>
+#include <QtCore/QEventLoop>
 #include <QtCore/QFile>
 #include <QtCore/QSettings>
-#include <QtCore/QTextCodec>
 
 #include <cstdio>
 #include <memory>
 #include <unistd.h>
 
 namespace {
-
-// Distinct from the library's Error values, which are the exit status of a failed job.
-const int usageErrorStatus = 2;
 
 void printError(const QString &message)
 {
@@ -30,7 +27,16 @@ void printError(const QString &message)
 int usageError(const QString &reason)
 {
     printError(reason);
-    return usageErrorStatus;
+    return UsageErrorStatus;
+}
+
+// The text of UTF-8 bytes up to the first zero byte, as ReadPasswordJob::textData() reads it, but
+// with a leading byte order mark kept: QString::fromUtf8() drops one at the very start, so the
+// decoding starts one character earlier.
+QString utf8Text(const QByteArray &bytes)
+{
+    const int end = bytes.indexOf('\0');
+    return QString::fromUtf8(' ' + (end < 0 ? bytes : bytes.left(end))).mid(1);
 }
 
 // The library reads text back only up to a zero byte, and a lossy decoding would store something
@@ -39,9 +45,8 @@ bool decodeText(const QByteArray &bytes, QString *text)
 {
     if (bytes.contains('\0'))
         return false;
-    QTextCodec::ConverterState state;
-    *text = QTextCodec::codecForName("UTF-8")->toUnicode(bytes.constData(), bytes.size(), &state);
-    return state.invalidChars == 0 && state.remainingChars == 0;
+    *text = utf8Text(bytes);
+    return text->toUtf8() == bytes;
 }
 
 bool writeToStandardOutput(const QByteArray &bytes)
@@ -51,59 +56,129 @@ bool writeToStandardOutput(const QByteArray &bytes)
         && output.write(bytes) == bytes.size();
 }
 
-// Builds the write job from the secret on standard input; returns 0 or the exit status of the failure.
-int prepareWrite(const Command &command, Pantrelle::WritePasswordJob *job)
+int outputFailure()
+{
+    printError(QStringLiteral("could not write to standard output"));
+    return Pantrelle::OperationFailed;
+}
+
+// Runs job through the event loop, as an application would, and returns its exit status.
+int runJob(const Command &command, QSettings *settings, Pantrelle::Job *job)
+{
+    job->setAutoDelete(false);
+    job->setKey(command.key);
+    job->setSettings(settings);
+    QEventLoop loop;
+    QObject::connect(job, &Pantrelle::Job::finished, &loop, &QEventLoop::quit);
+    job->start();
+    loop.exec();
+    if (job->error() == Pantrelle::NoError)
+        return SuccessStatus;
+    printError(job->errorString());
+    return job->error();
+}
+
+int writeEntry(const Command &command, QSettings *settings)
 {
     QByteArray secret;
     const QString prompt = QStringLiteral("Secret for %1 %2: ").arg(command.service, command.key);
-    if (!readSecret(prompt, &secret)) {
+    switch (readSecret(prompt, &secret)) {
+    case SecretInput::Read:
+        break;
+    case SecretInput::NothingEntered:
+        printError(QStringLiteral("no secret entered; nothing stored"));
+        return NothingEnteredStatus;
+    case SecretInput::Failed:
         printError(QStringLiteral("could not read the secret from standard input"));
         return Pantrelle::OperationFailed;
     }
+    Pantrelle::WritePasswordJob job(command.service);
     if (command.binary) {
-        job->setBinaryData(secret);
-        return 0;
+        job.setBinaryData(secret);
+    } else {
+        QString text;
+        if (!decodeText(secret, &text))
+            return usageError(QStringLiteral("the secret is not UTF-8 text without zero bytes; use --binary"));
+        job.setTextData(text);
     }
-    QString text;
-    if (!decodeText(secret, &text))
-        return usageError(QStringLiteral("the secret is not UTF-8 text without zero bytes; use --binary"));
-    job->setTextData(text);
-    return 0;
+    return runJob(command, settings, &job);
 }
 
-std::unique_ptr<Pantrelle::Job> createJob(const Command &command)
+int readEntry(const Command &command, QSettings *settings)
 {
-    switch (command.action) {
-    case Command::Write:
-        return std::make_unique<Pantrelle::WritePasswordJob>(command.service);
-    case Command::Read:
-        return std::make_unique<Pantrelle::ReadPasswordJob>(command.service);
-    case Command::Delete:
-        return std::make_unique<Pantrelle::DeletePasswordJob>(command.service);
+    Pantrelle::ReadPasswordJob job(command.service);
+    const int status = runJob(command, settings, &job);
+    if (status != SuccessStatus)
+        return status;
+    // Binary data shown as text would look like a secret and not be one.
+    if (!command.binary && job.isBinary()) {
+        printError(QStringLiteral("the entry holds binary data; read it with --binary"));
+        return BinaryEntryStatus;
     }
-    Q_UNREACHABLE();
-}
-
-// The exit status of a finished job; a successful read also hands its data to standard output.
-int finishJob(const Command &command, Pantrelle::Job *job)
-{
-    if (job->error() != Pantrelle::NoError) {
-        printError(job->errorString());
-        return job->error();
-    }
-    if (command.action != Command::Read)
-        return 0;
-
-    const auto *readJob = static_cast<const Pantrelle::ReadPasswordJob *>(job);
-    QByteArray output = command.binary ? readJob->binaryData() : readJob->textData().toUtf8();
+    QByteArray output = command.binary ? job.binaryData() : utf8Text(job.binaryData()).toUtf8();
     // A newline belongs to what a person reads, never to what a script captures.
     if (!command.binary && isTerminal(STDOUT_FILENO))
         output.append('\n');
-    if (!writeToStandardOutput(output)) {
-        printError(QStringLiteral("could not write the secret to standard output"));
-        return Pantrelle::OperationFailed;
+    return writeToStandardOutput(output) ? SuccessStatus : outputFailure();
+}
+
+int deleteEntry(const Command &command, QSettings *settings)
+{
+    Pantrelle::DeletePasswordJob job(command.service);
+    return runJob(command, settings, &job);
+}
+
+int listEntries(const Command &command, QSettings *settings)
+{
+    Pantrelle::ListPasswordsJob job(command.service);
+    const int status = runJob(command, settings, &job);
+    if (status != SuccessStatus)
+        return status;
+    const char separator = command.nullSeparated ? '\0' : '\n';
+    QByteArray output;
+    for (const QString &key : job.keys())
+        output += key.toUtf8() + separator;
+    // Standard output stays the complete entries alone, for scripts.
+    for (const QString &key : job.keyPairsWithoutData())
+        printError(QStringLiteral("not listed: '%1' has a key pair but no data in these settings").arg(key));
+    for (const QString &key : job.dataWithoutKeyPair())
+        printError(QStringLiteral("not listed: '%1' has data but no key pair of this service").arg(key));
+    return writeToStandardOutput(output) ? SuccessStatus : outputFailure();
+}
+
+int clearEntries(const Command &command, QSettings *settings)
+{
+    if (!command.force && isTerminal(STDIN_FILENO)) {
+        Pantrelle::ListPasswordsJob list(command.service);
+        const int status = runJob(command, settings, &list);
+        if (status != SuccessStatus)
+            return status;
+        const QString question =
+            QStringLiteral("Delete all %1 entries of %2? [y/N] ").arg(list.keys().size()).arg(command.service);
+        if (!confirm(question)) {
+            printError(QStringLiteral("not confirmed; nothing deleted"));
+            return NotConfirmedStatus;
+        }
     }
-    return 0;
+    Pantrelle::DeleteAllPasswordsJob job(command.service);
+    return runJob(command, settings, &job);
+}
+
+int runCommand(const Command &command, QSettings *settings)
+{
+    switch (command.action) {
+    case Command::Write:
+        return writeEntry(command, settings);
+    case Command::Read:
+        return readEntry(command, settings);
+    case Command::Delete:
+        return deleteEntry(command, settings);
+    case Command::List:
+        return listEntries(command, settings);
+    case Command::Clear:
+        return clearEntries(command, settings);
+    }
+    Q_UNREACHABLE();
 }
 
 } // namespace
@@ -118,8 +193,10 @@ int main(int argc, char *argv[])
     describeCommandLine(parser);
     if (!parser.parse(QCoreApplication::arguments()))
         return usageError(parser.errorText());
-    if (parser.isSet(QStringLiteral("help")))
-        parser.showHelp(0);
+    if (parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("help-all"))) {
+        std::fputs(qUtf8Printable(helpText(parser)), stdout);
+        return SuccessStatus;
+    }
     if (parser.isSet(QStringLiteral("version")))
         parser.showVersion();
 
@@ -131,20 +208,5 @@ int main(int argc, char *argv[])
     std::unique_ptr<QSettings> settings;
     if (!command.settingsFile.isEmpty())
         settings = std::make_unique<QSettings>(command.settingsFile, QSettings::IniFormat);
-
-    const std::unique_ptr<Pantrelle::Job> job = createJob(command);
-    job->setAutoDelete(false);
-    job->setKey(command.key);
-    job->setSettings(settings.get());
-    if (command.action == Command::Write) {
-        const int status = prepareWrite(command, static_cast<Pantrelle::WritePasswordJob *>(job.get()));
-        if (status != 0)
-            return status;
-    }
-
-    QObject::connect(job.get(), &Pantrelle::Job::finished, &app, [&command](Pantrelle::Job *finished) {
-        QCoreApplication::exit(finishJob(command, finished));
-    });
-    job->start();
-    return QCoreApplication::exec();
+    return runCommand(command, settings.get());
 }

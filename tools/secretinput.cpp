@@ -67,22 +67,42 @@ private:
     bool m_echoOff = false;
 };
 
-bool readLineWithoutEcho(const QString &prompt, QByteArray *secret)
+bool writeToStandardError(const QString &text)
 {
-    const EchoOff echoOff;
-    // The prompt follows the switch, so whatever is typed after it appears is never echoed.
-    const QByteArray promptBytes = prompt.toLocal8Bit();
-    if (write(STDERR_FILENO, promptBytes.constData(), size_t(promptBytes.size())) < 0)
-        return false;
+    const QByteArray bytes = text.toLocal8Bit();
+    return write(STDERR_FILENO, bytes.constData(), size_t(bytes.size())) == bytes.size();
+}
+
+// One line from the terminal without its newline; false when reading fails. *ended tells whether
+// the input ended (Ctrl-D at the start of a line) before a newline came.
+bool readTerminalLine(QByteArray *line, bool *ended)
+{
     char byte;
     for (;;) {
         const ssize_t count = read(STDIN_FILENO, &byte, 1);
         if (count < 0)
             return false;
-        if (count == 0 || byte == '\n')
+        *ended = count == 0;
+        if (*ended || byte == '\n')
             return true;
-        secret->append(byte);
+        line->append(byte);
     }
+}
+
+SecretInput readLineWithoutEcho(const QString &prompt, QByteArray *secret)
+{
+    const EchoOff echoOff;
+    // The prompt follows the switch, so whatever is typed after it appears is never echoed.
+    if (!writeToStandardError(prompt))
+        return SecretInput::Failed;
+    bool ended = false;
+    if (!readTerminalLine(secret, &ended))
+        return SecretInput::Failed;
+    if (!ended || !secret->isEmpty())
+        return SecretInput::Read;
+    // No newline was echoed, and the message that follows belongs on a line of its own.
+    writeToStandardError(QStringLiteral("\n"));
+    return SecretInput::NothingEntered;
 }
 
 bool readAllInput(QByteArray *secret)
@@ -101,10 +121,24 @@ bool isTerminal(int fd)
     return isatty(fd) == 1;
 }
 
-bool readSecret(const QString &prompt, QByteArray *secret)
+SecretInput readSecret(const QString &prompt, QByteArray *secret)
 {
     secret->clear();
     if (isTerminal(STDIN_FILENO))
         return readLineWithoutEcho(prompt, secret);
-    return readAllInput(secret);
+    return readAllInput(secret) ? SecretInput::Read : SecretInput::Failed;
+}
+
+bool confirm(const QString &question)
+{
+    if (!writeToStandardError(question))
+        return false;
+    QByteArray answer;
+    bool ended = false;
+    if (!readTerminalLine(&answer, &ended))
+        return false;
+    if (ended)
+        writeToStandardError(QStringLiteral("\n"));
+    const QByteArray word = answer.trimmed().toLower();
+    return word == "y" || word == "yes";
 }

@@ -10,9 +10,19 @@
 
 bool isTerminal(int fd);
 
+enum class SecretInput {
+    Read,
+    // End of input (Ctrl-D) at the terminal's prompt before anything was typed.
+    NothingEntered,
+    Failed
+};
+
 // Reads the secret from standard input. On a terminal: prompts on standard error, reads one line
 // with echo off and drops its newline. Otherwise: every byte up to the end of the input, unchanged.
-// Returns false when the input cannot be read.
-bool readSecret(const QString &prompt, QByteArray *secret);
+SecretInput readSecret(const QString &prompt, QByteArray *secret);
+
+// Asks question on standard error and reads one line of answer from the terminal on standard
+// input; true only for "y" or "yes", in any case.
+bool confirm(const QString &question);
 
 #endif

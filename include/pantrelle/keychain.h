@@ -104,9 +104,12 @@ class JobExecutor;
  * A job may live in any thread that runs a Qt event loop, and jobs of several threads may be
  * started at once; they still run one at a time, in the order in which their starts reached
  * the queue. A job runs on the thread it belongs to (QObject::thread()) and emits finished()
- * there. Its work, the Java calls into the key store and the settings access included, happens
- * on that thread, which waits for it: a first write of an entry generates an RSA key pair,
- * which takes from a tenth of a second to several seconds. A job whose thread ends before its
+ * there. By default its work, the Java calls into the key store and the settings access
+ * included, happens on that thread, which waits for it: a first write of an entry generates an
+ * RSA key pair, which takes from a tenth of a second to several seconds. With
+ * setKeyStoreInBackground() (or setDefaultKeyStoreInBackground(), as every GUI application
+ * should) the key store work runs on the library's key store thread instead, and only the
+ * settings access and finished() stay on the job's thread. A job whose thread ends before its
  * turn never runs and never emits finished(). finished() may be received on another thread
  * through a queued connection; `Pantrelle::Job*` needs no registration for that.
  *
@@ -213,6 +216,43 @@ public:
      * QTranslator installed before the job runs takes effect.
      */
     QString errorString() const;
+
+    /**
+     * @brief Whether the job's key store work runs on the library's key store thread.
+     *
+     * The key store work is everything done through the Java key store: the key-pair
+     * generation of a first write, encryption, decryption and the removal of key pairs.
+     *
+     * False, the default unless setDefaultKeyStoreInBackground() says otherwise: the whole job
+     * runs on its own thread, within one delivery of that thread's event loop, which waits for
+     * the key store meanwhile: about a millisecond for a read, and for the key-pair generation
+     * of a first write a tenth of a second on the host and up to several seconds on a device.
+     *
+     * True: the key store work runs on the library's key store thread while the job's thread
+     * goes on with its event loop. The settings work (a QSettings object given to setSettings()
+     * included, which is never touched from another thread) and finished() stay on the job's
+     * own thread. Results, error codes, messages, the order of the jobs and what is stored are
+     * the same as in the default mode. The key store thread runs one job's work at a time and
+     * is joined when the QCoreApplication object is destroyed or the library is unloaded.
+     *
+     * Use it in every GUI application, and on any other thread whose event loop must not stall:
+     * it costs one hand-over to the key store thread and back per job. The value is read when
+     * the job runs, so it may be changed until then.
+     */
+    bool keyStoreInBackground() const;
+    /** @brief Sets keyStoreInBackground() for this job. */
+    void setKeyStoreInBackground(bool inBackground);
+
+    /**
+     * @brief The keyStoreInBackground() of jobs constructed from now on; false unless set.
+     *
+     * Like QSettings::setDefaultFormat(), it changes no job that exists already. A GUI
+     * application sets it to true once, before it creates its first job. It may be called from
+     * any thread.
+     */
+    static bool defaultKeyStoreInBackground();
+    /** @brief Sets defaultKeyStoreInBackground(). */
+    static void setDefaultKeyStoreInBackground(bool inBackground);
 
     /**
      * @brief Starts the job; returns at once.
@@ -345,6 +385,9 @@ public:
      * the text.
      */
     QByteArray binaryData() const;
+    // After a successful read: true when the entry was written with setBinaryData(), false when
+    // with setTextData(). False before a read.
+    bool isBinary() const;
 };
 
 /**

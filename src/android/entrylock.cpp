@@ -61,9 +61,15 @@ EntryLock::EntryLock(const QString &settingsFile, const QString &alias, Mode mod
 
 EntryLock::~EntryLock()
 {
+    release();
+}
+
+void EntryLock::release()
+{
     // Closing releases the lock.
     if (descriptor >= 0)
         ::close(descriptor);
+    descriptor = -1;
 }
 
 } // namespace Pantrelle

@@ -8,8 +8,11 @@
 #include "android/jni/javaio_p.h"
 #include "android/jni/javaxcrypto_p.h"
 #include "android/keyalias_p.h"
+#include "android/keystoreresult_p.h"
 #include "job_p.h"
 #include "settings/plaintextstore_p.h"
+
+#include <memory>
 
 namespace Pantrelle {
 
@@ -47,75 +50,101 @@ QByteArray decrypt(const javax::crypto::Cipher &cipher, int blockSize, const QSt
     return plaintext;
 }
 
-// What one attempt at an entry found: the plaintext, or the failure to report.
-struct ReadOutcome
+KeyStoreResult halfwayChangeFailure(Error error, const QString &errorString)
 {
-    Error error = NoError;
-    QString message;
-    QByteArray plaintext;
-    // A failure that a write or delete of another process, met halfway, would also cause: the
-    // payload was read before that process replaced or removed the key pair.
-    bool mayBeHalfwayChange = false;
-};
+    KeyStoreResult failure = KeyStoreResult::failure(error, errorString);
+    failure.mayBeHalfwayChange = true;
+    return failure;
+}
 
-ReadOutcome readStored(PlainTextStore &store, const QString &service, const QString &key)
+// The key store part of a read: the plaintext of payload, decrypted with the entry's private key.
+KeyStoreResult decryptForEntry(const QString &alias, const QByteArray &payload)
 {
-    if (!store.contains(key))
-        return {EntryNotFound, ReadPasswordJobPrivate::tr("Entry not found"), {}, false};
-    const QByteArray payload = store.readData(key);
-
     const java::security::KeyStore keyStore = openAndroidKeyStore();
     if (!keyStore.isValid())
-        return {AccessError, ReadPasswordJobPrivate::tr("Could not open keystore"), {}, false};
+        return KeyStoreResult::failure(AccessError, ReadPasswordJobPrivate::tr("Could not open keystore"));
 
-    const QString alias = keyAlias(service, key);
+    // A write or delete of another process may have replaced or removed the pair since the payload
+    // was read; those failures are marked for a second look.
     const java::security::KeyStore::PrivateKeyEntry entry = privateKeyEntry(keyStore, alias);
     if (!entry.isValid())
-        return {AccessError, ReadPasswordJobPrivate::tr("Could not retrieve private key from keystore"), {}, true};
+        return halfwayChangeFailure(AccessError,
+                                    ReadPasswordJobPrivate::tr("Could not retrieve private key from keystore"));
 
     const javax::crypto::Cipher cipher = javax::crypto::Cipher::getInstance(entryCipherTransformation());
     if (!cipher.isValid())
-        return {OperationFailed, ReadPasswordJobPrivate::tr("Could not create decryption cipher"), {}, false};
+        return KeyStoreResult::failure(OperationFailed,
+                                       ReadPasswordJobPrivate::tr("Could not create decryption cipher"));
     const java::security::PrivateKey privateKey = entry.getPrivateKey();
-    // A key store's key whose pair was removed meanwhile refuses init.
+    // A key store's key refuses init once its pair is removed.
     if (!cipher.init(javax::crypto::Cipher::DECRYPT_MODE, privateKey))
-        return {OperationFailed, ReadPasswordJobPrivate::tr("Could not create decryption cipher"), {}, true};
+        return halfwayChangeFailure(OperationFailed, ReadPasswordJobPrivate::tr("Could not create decryption cipher"));
     // The key's block size tells the single block from the envelope.
     const int blockSize = rsaBlockSize(privateKey);
 
     bool decrypted = false;
     const QByteArray plaintext = decrypt(cipher, blockSize, alias, payload, &decrypted);
     if (!decrypted)
-        return {OperationFailed, ReadPasswordJobPrivate::tr("Could not decrypt data"), {}, true};
-    return {NoError, QString(), plaintext, false};
+        return halfwayChangeFailure(OperationFailed, ReadPasswordJobPrivate::tr("Could not decrypt data"));
+    return KeyStoreResult::success(plaintext);
 }
 
 } // namespace
 
 void ReadPasswordJobPrivate::scheduledStart()
 {
-    PlainTextStore store(q->service(), q->settings());
-    if (!store.checkReadable()) {
-        q->emitFinishedWithError(store.error(), store.errorString());
-        return;
-    }
+    // One attempt at the entry. The first takes no lock; a failure that another process's change
+    // could explain is tried again under a shared lock, on settings read afresh. The attempt owns
+    // itself through the continuation that may run it a second time.
+    using Attempt = std::function<void(const std::shared_ptr<EntryLock> &)>;
+    auto attempt = std::make_shared<Attempt>();
+    *attempt = [this, self = std::weak_ptr<Attempt>(attempt)](const std::shared_ptr<EntryLock> &lock) {
+        const auto finishWithError = [this, lock](Error error, const QString &errorString) {
+            if (lock)
+                lock->release();
+            q->emitFinishedWithError(error, errorString);
+        };
+        QByteArray payload;
+        QString settingsFile;
+        {
+            PlainTextStore store(q->service(), q->settings());
+            if (lock)
+                store.refresh();
+            if (!store.checkReadable()) {
+                finishWithError(store.error(), store.errorString());
+                return;
+            }
+            if (!store.contains(q->key())) {
+                finishWithError(EntryNotFound, tr("Entry not found"));
+                return;
+            }
+            payload = store.readData(q->key());
+            settingsFile = store.fileName();
+        }
 
-    // Reads take no lock as long as they succeed. A failure that another process's change could
-    // explain is tried again while no process changes the entry, on settings read afresh.
-    ReadOutcome outcome = readStored(store, q->service(), q->key());
-    if (outcome.mayBeHalfwayChange) {
-        const EntryLock lock(store.fileName(), keyAlias(q->service(), q->key()), EntryLock::Shared);
-        store.refresh();
-        outcome = readStored(store, q->service(), q->key());
-    }
-    if (outcome.error != NoError) {
-        q->emitFinishedWithError(outcome.error, outcome.message);
-        return;
-    }
-
-    mode = store.readMode(q->key());
-    data = outcome.plaintext;
-    q->emitFinished();
+        // The mode is fetched only after decryption, from settings opened anew: in the background
+        // the application may have replaced or destroyed its settings object meanwhile.
+        const QString alias = keyAlias(q->service(), q->key());
+        runKeyStoreWork<KeyStoreResult>(
+            [alias, payload] { return decryptForEntry(alias, payload); },
+            [this, lock, settingsFile, alias, again = self.lock(), finishWithError](const KeyStoreResult &decryption) {
+                if (decryption.mayBeHalfwayChange && !lock) {
+                    (*again)(std::make_shared<EntryLock>(settingsFile, alias, EntryLock::Shared));
+                    return;
+                }
+                if (decryption.error != NoError) {
+                    finishWithError(decryption.error, decryption.errorString);
+                    return;
+                }
+                if (lock)
+                    lock->release();
+                PlainTextStore store(q->service(), q->settings());
+                mode = store.readMode(q->key());
+                data = decryption.bytes;
+                q->emitFinished();
+            });
+    };
+    (*attempt)(nullptr);
 }
 
 } // namespace Pantrelle

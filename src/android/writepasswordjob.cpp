@@ -9,11 +9,14 @@
 #include "android/jni/javaio_p.h"
 #include "android/jni/javaxcrypto_p.h"
 #include "android/keyalias_p.h"
+#include "android/keystoreresult_p.h"
 #include "android/serviceentries_p.h"
 #include "job_p.h"
 #include "settings/plaintextstore_p.h"
 
 #include <QtAndroid>
+
+#include <memory>
 
 namespace Pantrelle {
 
@@ -79,6 +82,62 @@ QByteArray encrypt(const javax::crypto::Cipher &cipher, int blockSize, const QSt
     return Envelope::seal(cipher, blockSize, alias, data);
 }
 
+// The key store part of a write: the key pair, created when missing, and the ciphertext of data.
+// keyHoldsData tells whether the settings already hold data under the key.
+KeyStoreResult encryptForEntry(const QString &service, const QString &key, bool keyHoldsData, const QByteArray &data,
+                               bool envelopeForSmallData)
+{
+    const java::security::KeyStore keyStore = openAndroidKeyStore();
+    if (!keyStore.isValid())
+        return KeyStoreResult::failure(AccessError, WritePasswordJobPrivate::tr("Could not open keystore"));
+
+    const QString alias = keyAlias(service, key);
+    if (!keyStore.containsAlias(alias)) {
+        // Data under this key's settings key without this key's pair is either an entry whose pair
+        // was lost, which this write repairs, or that of another key the settings fold alike, whose
+        // secret it would destroy.
+        if (keyHoldsData) {
+            QStringList keyPairKeys;
+            if (!serviceKeyPairs(keyStore, service, &keyPairKeys))
+                return KeyStoreResult::failure(AccessError,
+                                               WritePasswordJobPrivate::tr("Could not list the keystore's entries"));
+            if (settingsKeyTakenByAnotherKey(keyPairKeys, key))
+                return KeyStoreResult::failure(
+                    OperationFailed,
+                    WritePasswordJobPrivate::tr("Key not supported: the settings keep another key of the service in "
+                                                "its place, as they fold repeated, leading and trailing slashes"));
+        }
+        switch (generateKeyPair(alias)) {
+        case KeyPairGeneration::Generated:
+            break;
+        case KeyPairGeneration::GeneratorUnavailable:
+            return KeyStoreResult::failure(OperationFailed,
+                                           WritePasswordJobPrivate::tr("Could not create private key generator"));
+        case KeyPairGeneration::Failed:
+            return KeyStoreResult::failure(OperationFailed,
+                                           WritePasswordJobPrivate::tr("Could not generate new private key"));
+        }
+    }
+
+    const java::security::KeyStore::PrivateKeyEntry entry = privateKeyEntry(keyStore, alias);
+    if (!entry.isValid())
+        return KeyStoreResult::failure(AccessError,
+                                       WritePasswordJobPrivate::tr("Could not retrieve private key from keystore"));
+    const java::security::PublicKey publicKey = entry.getCertificate().getPublicKey();
+
+    const javax::crypto::Cipher cipher = javax::crypto::Cipher::getInstance(entryCipherTransformation());
+    if (!cipher.isValid() || !cipher.init(javax::crypto::Cipher::ENCRYPT_MODE, publicKey))
+        return KeyStoreResult::failure(OperationFailed,
+                                       WritePasswordJobPrivate::tr("Could not create encryption cipher"));
+
+    // A cipher stream that drops its input on close() without an exception, as the JDK's does,
+    // leaves no ciphertext; storing that empty payload would lose the secret.
+    const QByteArray ciphertext = encrypt(cipher, rsaBlockSize(publicKey), alias, data, envelopeForSmallData);
+    if (ciphertext.isEmpty())
+        return KeyStoreResult::failure(OperationFailed, WritePasswordJobPrivate::tr("Could not encrypt data"));
+    return KeyStoreResult::success(ciphertext);
+}
+
 } // namespace
 
 void WritePasswordJobPrivate::scheduledStart()
@@ -90,79 +149,43 @@ void WritePasswordJobPrivate::scheduledStart()
     }
 
     // Reading the settings changes nothing; they are written only after encryption has succeeded.
-    PlainTextStore store(q->service(), q->settings());
-    if (!store.keepsKey(q->key())) {
-        q->emitFinishedWithError(OperationFailed, tr("Key not supported: the settings read a first part spelt "
-                                                     "\"general\" in any other case back as \"General\""));
-        return;
-    }
-
-    const java::security::KeyStore keyStore = openAndroidKeyStore();
-    if (!keyStore.isValid()) {
-        q->emitFinishedWithError(AccessError, tr("Could not open keystore"));
-        return;
+    // Both happen here, on the job's thread.
+    bool keyHoldsData = false;
+    QString settingsFile;
+    {
+        PlainTextStore store(q->service(), q->settings());
+        settingsFile = store.fileName();
+        if (!store.keepsKey(q->key())) {
+            q->emitFinishedWithError(OperationFailed, tr("Key not supported: the settings read a first part spelt "
+                                                         "\"general\" in any other case back as \"General\""));
+            return;
+        }
+        keyHoldsData = store.contains(q->key());
     }
 
     // From the look at the key pair to the stored payload no other process may change the entry:
     // a pair made or removed in between would leave the payload under a pair that is gone.
-    const QString alias = keyAlias(q->service(), q->key());
-    const EntryLock lock(store.fileName(), alias, EntryLock::Exclusive);
-    if (!keyStore.containsAlias(alias)) {
-        // Data under this key's settings key without this key's pair is either an entry whose pair
-        // was lost, which this write repairs, or that of another key the settings fold alike, whose
-        // secret it would destroy.
-        if (store.contains(q->key())) {
-            QStringList keyPairKeys;
-            if (!serviceKeyPairs(keyStore, q->service(), &keyPairKeys)) {
-                q->emitFinishedWithError(AccessError, tr("Could not list the keystore's entries"));
+    auto lock = std::make_shared<EntryLock>(settingsFile, keyAlias(q->service(), q->key()), EntryLock::Exclusive);
+    runKeyStoreWork<KeyStoreResult>(
+        [service = q->service(), key = q->key(), data = data, keyHoldsData,
+         envelopeForSmallData = envelopeForSmallData] {
+            return encryptForEntry(service, key, keyHoldsData, data, envelopeForSmallData);
+        },
+        [this, lock](const KeyStoreResult &encryption) {
+            KeyStoreResult outcome = encryption;
+            if (outcome.error == NoError) {
+                PlainTextStore store(q->service(), q->settings());
+                store.write(q->key(), encryption.bytes, mode);
+                if (store.error() != NoError)
+                    outcome = KeyStoreResult::failure(store.error(), store.errorString());
+            }
+            lock->release();
+            if (outcome.error != NoError) {
+                q->emitFinishedWithError(outcome.error, outcome.errorString);
                 return;
             }
-            if (settingsKeyTakenByAnotherKey(keyPairKeys, q->key())) {
-                q->emitFinishedWithError(OperationFailed,
-                                         tr("Key not supported: the settings keep another key of the service in its "
-                                            "place, as they fold repeated, leading and trailing slashes"));
-                return;
-            }
-        }
-        switch (generateKeyPair(alias)) {
-        case KeyPairGeneration::Generated:
-            break;
-        case KeyPairGeneration::GeneratorUnavailable:
-            q->emitFinishedWithError(OperationFailed, tr("Could not create private key generator"));
-            return;
-        case KeyPairGeneration::Failed:
-            q->emitFinishedWithError(OperationFailed, tr("Could not generate new private key"));
-            return;
-        }
-    }
-
-    const java::security::KeyStore::PrivateKeyEntry entry = privateKeyEntry(keyStore, alias);
-    if (!entry.isValid()) {
-        q->emitFinishedWithError(AccessError, tr("Could not retrieve private key from keystore"));
-        return;
-    }
-    const java::security::PublicKey publicKey = entry.getCertificate().getPublicKey();
-
-    const javax::crypto::Cipher cipher = javax::crypto::Cipher::getInstance(entryCipherTransformation());
-    if (!cipher.isValid() || !cipher.init(javax::crypto::Cipher::ENCRYPT_MODE, publicKey)) {
-        q->emitFinishedWithError(OperationFailed, tr("Could not create encryption cipher"));
-        return;
-    }
-
-    // A cipher stream that drops its input on close() without an exception, as the JDK's does,
-    // leaves no ciphertext; storing that empty payload would lose the secret.
-    const QByteArray ciphertext = encrypt(cipher, rsaBlockSize(publicKey), alias, data, envelopeForSmallData);
-    if (ciphertext.isEmpty()) {
-        q->emitFinishedWithError(OperationFailed, tr("Could not encrypt data"));
-        return;
-    }
-
-    store.write(q->key(), ciphertext, mode);
-    if (store.error() != NoError) {
-        q->emitFinishedWithError(store.error(), store.errorString());
-        return;
-    }
-    q->emitFinished();
+            q->emitFinished();
+        });
 }
 
 } // namespace Pantrelle

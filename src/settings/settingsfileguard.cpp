@@ -7,9 +7,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
-#include <QtCore/QMap>
 #include <QtCore/QSaveFile>
-#include <QtCore/QStringList>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -22,36 +20,26 @@ namespace {
 // Room beyond the file itself: its last block, Qt's lock file beside it and a growing directory.
 constexpr qint64 spareBlocks = 4;
 
-using Contents = QMap<QString, QVariant>;
-
-Contents contentsOf(const QSettings &settings)
+// A write cut short leaves the first part of the text that QSettings meant to write. The INI text
+// it writes holds one line per key, a section header ("[...]", a bracket that begins a key is
+// escaped) before the keys of each section and empty lines between sections, and ends with a line
+// end. So the text is whole when it ends with a line end and holds as many key lines as there are
+// keys: a cut loses the line end or a line.
+bool isWholeIniText(const QByteArray &text, int keyCount)
 {
-    Contents contents;
-    for (const QString &key : settings.allKeys())
-        contents.insert(key, settings.value(key));
-    return contents;
-}
-
-// What was set and what is read back differ in type where the file keeps only text: a number
-// comes back as a string, a list of one string as that string. They are compared as text.
-bool sameValue(const QVariant &set, const QVariant &read)
-{
-    if (set.userType() == QMetaType::QStringList || read.userType() == QMetaType::QStringList)
-        return set.toStringList() == read.toStringList();
-    if (set.userType() == QMetaType::QString || read.userType() == QMetaType::QString)
-        return set.toString() == read.toString();
-    return set == read;
-}
-
-bool sameContents(const Contents &set, const Contents &read)
-{
-    if (set.size() != read.size())
+    if (keyCount == 0)
+        return text.isEmpty() || text.endsWith('\n');
+    if (!text.endsWith('\n'))
         return false;
-    for (auto it = set.cbegin(), readIt = read.cbegin(); it != set.cend(); ++it, ++readIt) {
-        if (it.key() != readIt.key() || !sameValue(it.value(), readIt.value()))
-            return false;
+    int keyLines = 0;
+    for (int start = 0; start < text.size();) {
+        const int end = text.indexOf('\n', start);
+        const QByteArray line = QByteArray::fromRawData(text.constData() + start, end - start).trimmed();
+        if (!line.isEmpty() && !line.startsWith('['))
+            ++keyLines;
+        start = end + 1;
     }
-    return true;
+    return keyLines == keyCount;
 }
 
 // QSettings shares what it read of a file among all its objects for that file, and reads the file
@@ -121,18 +109,16 @@ bool SettingsFileGuard::hasRoomFor(qint64 addedBytes) const
 
 bool SettingsFileGuard::confirmSaved()
 {
-    if (fileName.isEmpty())
+    // Other formats are no INI text; for them the check of the room before saving is all there is.
+    if (fileName.isEmpty()
+        || (settings->format() != QSettings::NativeFormat && settings->format() != QSettings::IniFormat))
         return true;
     // Opened on the same file, it shares what the settings hold, until it reads the disk.
     QSettings reader(fileName, settings->format());
-    const Contents saved = contentsOf(reader);
-    if (makeSettingsRead(fileName)) {
-        reader.sync();
-        if (reader.status() == QSettings::NoError && sameContents(saved, contentsOf(reader)))
-            return true;
-    } else if (saved.isEmpty() && !QFile::exists(fileName)) {
+    QFile file(fileName);
+    const QByteArray text = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    if (isWholeIniText(text, reader.allKeys().size()))
         return true;
-    }
     putOriginalBack();
     makeSettingsRead(fileName);
     reader.sync();

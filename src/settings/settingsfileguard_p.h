@@ -16,7 +16,7 @@ namespace Pantrelle {
 // whole file anew into a temporary file and renames that over the old one, and a write cut short
 // by a full disk or a file size limit goes unreported: the cut file replaces the whole one. The
 // guard refuses a save for which the file system lacks room, and after the save reads the file
-// back and puts the old one in place when the file does not hold what the settings hold.
+// back and puts the old one in place when it is not whole.
 class SettingsFileGuard
 {
 public:
@@ -33,9 +33,9 @@ public:
     // until the new one replaces it.
     bool hasRoomFor(qint64 addedBytes) const;
 
-    // After sync(): true when the file reads back as the settings hold it. Otherwise the old file
-    // is back in place, as far as the file system lets it be, the settings hold what it holds, and
-    // the answer is false.
+    // After sync(): true when the file on the disk is whole. Otherwise the old file is back in
+    // place, as far as the file system lets it be, the settings hold what it holds, and the answer
+    // is false.
     bool confirmSaved();
 
 private:

@@ -5,6 +5,7 @@
 #include "backendfixture.h"
 
 #include <javacalls.h>
+#include <keystoremodes.h>
 
 #include <pantrellehost/hostplatform.h>
 
@@ -12,6 +13,7 @@
 
 void BackendFixture::init()
 {
+    applyKeyStoreMode();
     directory = std::make_unique<QTemporaryDir>();
     PantrelleHost::setKeyStoreLocation(path(QStringLiteral("keystore")));
     ownSettings = std::make_unique<QSettings>(path(QStringLiteral("settings.ini")), QSettings::IniFormat);

@@ -7,6 +7,7 @@
 
 #include <javacalls.h>
 #include <jobrunner.h>
+#include <keystoremodes.h>
 
 #include "android/keyalias_p.h"
 
@@ -28,6 +29,7 @@ class TestBackendEntries : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase_data() { addKeyStoreModes(); }
     void initTestCase();
     void init() { fixture.init(); }
     void cleanup() { fixture.cleanup(); }
@@ -96,6 +98,7 @@ void TestBackendEntries::roundTrip()
     QVERIFY(read.errorString.isNull());
     QCOMPARE(read.data, data);
     QVERIFY(!read.data.isNull());
+    QCOMPARE(read.binary, !asText);
     QCOMPARE(fixture.settings()->value("entry/type").toString(), asText ? QStringLiteral("Text") : QStringLiteral("Binary"));
     if (asText)
         QCOMPARE(read.text, QString::fromUtf8(data));

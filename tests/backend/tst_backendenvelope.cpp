@@ -7,6 +7,7 @@
 
 #include <javacalls.h>
 #include <jobrunner.h>
+#include <keystoremodes.h>
 
 #include <pantrelle/keychain.h>
 #include <pantrellehost/hostplatform.h>
@@ -51,6 +52,7 @@ class TestBackendEnvelope : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase_data() { addKeyStoreModes(); }
     void init() { fixture.init(); }
     void cleanup() { fixture.cleanup(); }
 

@@ -6,6 +6,7 @@
 #include "keystoreprobe.h"
 
 #include <jobrunner.h>
+#include <keystoremodes.h>
 
 #include "job_p.h"
 
@@ -72,6 +73,7 @@ class TestBackendFailures : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase_data() { addKeyStoreModes(); }
     void init() { fixture.init(); }
     void cleanup() { fixture.cleanup(); }
 

@@ -6,6 +6,7 @@
 #include "keystoreprobe.h"
 
 #include <jobrunner.h>
+#include <keystoremodes.h>
 
 #include <pantrelle/keychain.h>
 #include <pantrellehost/hostplatform.h>
@@ -69,6 +70,7 @@ class TestBackendListing : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase_data() { addKeyStoreModes(); }
     void init();
     void cleanup() { fixture.cleanup(); }
 

@@ -6,6 +6,7 @@
 #include "keystoreprobe.h"
 
 #include <jobrunner.h>
+#include <keystoremodes.h>
 
 #include <pantrelle/keychain.h>
 
@@ -44,6 +45,7 @@ class TestBackendNames : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase_data() { addKeyStoreModes(); }
     void initTestCase();
     void init();
     void cleanup() { fixture.cleanup(); }

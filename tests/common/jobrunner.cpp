@@ -32,6 +32,7 @@ JobResult runJob(Pantrelle::Job *job)
         if (auto *read = qobject_cast<Pantrelle::ReadPasswordJob *>(finished)) {
             result.data = read->binaryData();
             result.text = read->textData();
+            result.binary = read->isBinary();
         }
     });
     job->start();

@@ -21,6 +21,7 @@ struct JobResult
     QString errorString;
     QByteArray data; // what a read job read
     QString text;    // the same, as text
+    bool binary = false; // what a read job found: written as binary data
     int finishedCount = 0;
 };
 

@@ -65,6 +65,7 @@ void TestExports::symbol_data()
         "Pantrelle::java::security::KeyStore::aliases() const",
         "Pantrelle::java::util::Enumeration::hasMoreElements(bool*) const",
         "Pantrelle::java::util::Enumeration::nextElement() const",
+        "Pantrelle::ReadPasswordJob::isBinary() const",
         "Pantrelle::ListPasswordsJob::ListPasswordsJob(QString const&, QObject*)",
         "Pantrelle::ListPasswordsJob::keys() const",
         "Pantrelle::ListPasswordsJob::keyPairsWithoutData() const",

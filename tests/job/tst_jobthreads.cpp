@@ -5,6 +5,8 @@
 #include "scriptedjob.h"
 #include "steppedthreads.h"
 
+#include <keystoremodes.h>
+
 #include <pantrelle/keychain.h>
 #include <pantrellehost/hostplatform.h>
 
@@ -190,6 +192,7 @@ class TestJobThreads : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase_data() { addKeyStoreModes(); }
     void initTestCase();
     void init();
     void cleanup();
@@ -197,6 +200,9 @@ private Q_SLOTS:
 
     void jobsOnSeveralThreads_data();
     void jobsOnSeveralThreads();
+    void eventLoopRunsDuringKeyStoreWork_data();
+    void eventLoopRunsDuringKeyStoreWork();
+    void jobDestroyedDuringKeyStoreWork();
 
 private:
     void interleaved();
@@ -223,6 +229,7 @@ void TestJobThreads::initTestCase()
 
 void TestJobThreads::init()
 {
+    applyKeyStoreMode();
     outcomes.clear();
     blockerLog.clear();
     blockerOwner = std::make_unique<QObject>();
@@ -462,6 +469,56 @@ void TestJobThreads::finishedThroughQueuedConnection()
     QVERIFY(conductor.go(2));
     QVERIFY(worker.wait(60000));
     QVERIFY(receiving.wait(60000));
+}
+
+void TestJobThreads::eventLoopRunsDuringKeyStoreWork_data()
+{
+    QTest::addColumn<bool>("jobInBackground");
+    QTest::newRow("mode of the process") << Job::defaultKeyStoreInBackground();
+    QTest::newRow("job in the background") << true;
+    QTest::newRow("job on its own thread") << false;
+}
+
+// A first write generates a key pair. On the job's thread it holds the event loop until the job
+// has finished; in the background a call posted after the start runs while the key store works.
+void TestJobThreads::eventLoopRunsDuringKeyStoreWork()
+{
+    QFETCH(bool, jobInBackground);
+
+    Job *write = makeJob(Kind::Write, QStringLiteral("write"), QStringLiteral("loop-%1").arg(QTest::currentDataTag()));
+    write->setKeyStoreInBackground(jobInBackground);
+    QCOMPARE(write->keyStoreInBackground(), jobInBackground);
+    bool finishedBeforeTick = false;
+    bool ticked = false;
+    write->start();
+    QTimer::singleShot(0, this, [&] {
+        ticked = true;
+        finishedBeforeTick = !outcomes.all().isEmpty();
+    });
+
+    QTRY_COMPARE_WITH_TIMEOUT(outcomes.names(), QStringList({"write"}), 60000);
+    QVERIFY(ticked);
+    QCOMPARE(finishedBeforeTick, !jobInBackground);
+    QVERIFY(outcomes.all().at(0).onOwnThread);
+    QCOMPARE(outcomes.all().at(0).error, int(NoError));
+}
+
+// The job goes while its key store work runs; its result is dropped and the next job runs.
+void TestJobThreads::jobDestroyedDuringKeyStoreWork()
+{
+    if (!Job::defaultKeyStoreInBackground())
+        QSKIP("Only in the background does the key store work outlast the start.");
+    Job *first = makeJob(Kind::Write, QStringLiteral("write 1"), QStringLiteral("destroyed-1"));
+    Job *second = makeJob(Kind::Write, QStringLiteral("write 2"), QStringLiteral("destroyed-2"));
+    enqueue(first);
+    enqueue(second);
+    delete first;
+
+    QTRY_COMPARE_WITH_TIMEOUT(outcomes.names(), QStringList({"write 2"}), 60000);
+    QCOMPARE(outcomes.all().at(0).error, int(NoError));
+    // The dropped result of the first write would arrive by now.
+    QTest::qWait(200);
+    QCOMPARE(outcomes.names(), QStringList({"write 2"}));
 }
 
 QTEST_GUILESS_MAIN(TestJobThreads)

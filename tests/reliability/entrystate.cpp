@@ -50,7 +50,7 @@ QList<EntryState> statesAfterInterruptedWrite(const EntryState &before, const QB
     // the key pair first) under a write that generates the new pair and is killed before it stores
     // its payload ends up under the new pair.
     if (before.kind == EntryState::KeyPairMissing)
-        states.append({EntryState::Undecryptable, {}});
+        states.append(EntryState{EntryState::Undecryptable, {}});
     return states;
 }
 

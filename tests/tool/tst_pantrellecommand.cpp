@@ -121,10 +121,21 @@ private Q_SLOTS:
     void interruptedPromptRestoresEcho();
     void readAddsNewlineOnTerminalOnly_data();
     void readAddsNewlineOnTerminalOnly();
+    void binaryEntryReadAsTextFails();
+    void endOfInputAtEmptyPromptStoresNothing();
+    void listAndClear_data();
+    void listAndClear();
+    void listReportsHalfWrittenAndForeignEntries();
+    void clearAsksAtTerminal_data();
+    void clearAsksAtTerminal();
 
 private:
     QProcessEnvironment environment() const;
     Result run(const QStringList &arguments, const QByteArray &input = QByteArray()) const;
+    // Starts the command with standard input at the terminal; returns what it asked on standard
+    // error, up to and including the end of the question.
+    QByteArray startAtTerminal(QProcess &process, const PseudoTerminal &terminal, const QStringList &arguments,
+                               const QByteArray &questionEnd) const;
     // Starts a write that reads from the terminal; returns what it prompted.
     QByteArray startWriteAtTerminal(QProcess &process, const PseudoTerminal &terminal) const;
     QString configFile(const QString &name) const { return m_home->filePath(QStringLiteral("config/") + name); }
@@ -185,6 +196,9 @@ void TestPantrelleCommand::roundTrip_data()
     QTest::newRow("utf-8 text") << text << QStringLiteral("p\u00e4ssw\u00f6rd \u20ac \U0001F511").toUtf8();
     QTest::newRow("trailing newline from a pipe is kept") << text << QByteArray("line\n");
     QTest::newRow("empty text") << text << QByteArray("");
+    // A text secret is stored byte for byte: a byte order mark at the start is part of it.
+    QTest::newRow("leading byte order mark") << text << QByteArray("\xef\xbb\xbf" "29 bytes of text after the mark");
+    QTest::newRow("two byte order marks") << text << QByteArray("\xef\xbb\xbf\xef\xbb\xbfx");
     QTest::newRow("every byte value") << binary << allByteValues();
     QTest::newRow("empty binary") << binary << QByteArray("");
 }
@@ -217,14 +231,26 @@ void TestPantrelleCommand::exitStatus_data()
     QTest::newRow("missing entry") << QStringList{"read", service, key} << QByteArray() << 1
                                    << QStringLiteral("Entry not found");
     QTest::newRow("no command") << QStringList() << QByteArray() << 2 << QStringLiteral("missing command");
-    QTest::newRow("unknown command") << QStringList{"list", service, key} << QByteArray() << 2
-                                     << QStringLiteral("unknown command 'list'");
+    QTest::newRow("unknown command") << QStringList{"lsit", service} << QByteArray() << 2
+                                     << QStringLiteral("unknown command 'lsit'");
+    QTest::newRow("list with a key") << QStringList{"list", service, key} << QByteArray() << 2
+                                     << QStringLiteral("too many arguments: list takes only SERVICE");
+    QTest::newRow("clear without service") << QStringList{"clear"} << QByteArray() << 2
+                                           << QStringLiteral("clear needs SERVICE");
+    QTest::newRow("null separator for read") << QStringList{"-0", "read", service, key} << QByteArray() << 2
+                                             << QStringLiteral("--null applies to list only");
+    QTest::newRow("binary list") << QStringList{"--binary", "list", service} << QByteArray() << 2
+                                 << QStringLiteral("--binary applies to write and read only");
     QTest::newRow("missing key") << QStringList{"read", service} << QByteArray() << 2
                                  << QStringLiteral("needs SERVICE and KEY");
     QTest::newRow("empty key") << QStringList{"read", service, ""} << QByteArray() << 2
                                << QStringLiteral("must not be empty");
-    QTest::newRow("unknown option") << QStringList{"--force", "delete", service, key} << QByteArray() << 2
-                                    << QStringLiteral("force");
+    QTest::newRow("force for delete") << QStringList{"--force", "delete", service, key} << QByteArray() << 2
+                                      << QStringLiteral("--force applies to clear only");
+    QTest::newRow("unknown option") << QStringList{"--all", "list", service} << QByteArray() << 2
+                                    << QStringLiteral("all");
+    QTest::newRow("general as first part") << QStringList{"write", service, "general/work"} << QByteArray("x") << 7
+                                           << QStringLiteral("Key not supported");
     QTest::newRow("settings without file") << QStringList{"read", service, key, "--settings"} << QByteArray() << 2
                                            << QStringLiteral("settings");
     QTest::newRow("binary delete") << QStringList{"--binary", "delete", service, key} << QByteArray() << 2
@@ -380,25 +406,36 @@ void TestPantrelleCommand::helpAndVersion()
 {
     const Result help = run({QStringLiteral("--help")});
     QCOMPARE(help.status, 0);
-    QVERIFY(help.output.contains("--settings"));
-    QVERIFY(help.output.contains("--binary"));
+    for (const char *option : {"--settings", "--binary", "--null", "--force", "list", "clear"})
+        QVERIFY2(help.output.contains(option), option);
+    // Every exit status, each on a line of its own.
+    const int at = help.output.indexOf("Exit status:\n");
+    QVERIFY(at >= 0);
+    for (const char *status : {"0", "1", "2", "4", "7", "10", "11", "12"})
+        QVERIFY2(help.output.indexOf(QByteArray("\n  ") + status + ' ', at) > at, status);
 
     const Result version = run({QStringLiteral("--version")});
     QCOMPARE(version.status, 0);
     QCOMPARE(version.output, QByteArray("pantrelle " PANTRELLE_VERSION "\n"));
 }
 
-QByteArray TestPantrelleCommand::startWriteAtTerminal(QProcess &process, const PseudoTerminal &terminal) const
+QByteArray TestPantrelleCommand::startAtTerminal(QProcess &process, const PseudoTerminal &terminal,
+                                                 const QStringList &arguments, const QByteArray &questionEnd) const
 {
     process.setProcessEnvironment(environment());
     process.setStandardInputFile(terminal.slaveName());
     process.setReadChannel(QProcess::StandardError);
-    process.start(QStringLiteral(PANTRELLE_COMMAND), {QStringLiteral("write"), service, key});
+    process.start(QStringLiteral(PANTRELLE_COMMAND), arguments);
     // Typing before the prompt could race the switch of echo; a person waits for it too.
     QByteArray prompt;
-    while (!prompt.contains(':') && process.waitForReadyRead(120000))
+    while (!prompt.contains(questionEnd) && process.waitForReadyRead(120000))
         prompt += process.readAllStandardError();
     return prompt;
+}
+
+QByteArray TestPantrelleCommand::startWriteAtTerminal(QProcess &process, const PseudoTerminal &terminal) const
+{
+    return startAtTerminal(process, terminal, {QStringLiteral("write"), service, key}, ":");
 }
 
 void TestPantrelleCommand::terminalInputIsNotEchoed()
@@ -471,6 +508,168 @@ void TestPantrelleCommand::readAddsNewlineOnTerminalOnly()
     QCOMPARE(process.exitCode(), 0);
     // The terminal turns the newline into carriage return and line feed.
     QCOMPARE(terminal.screen(), shown);
+}
+
+void TestPantrelleCommand::binaryEntryReadAsTextFails()
+{
+    QCOMPARE(run({QStringLiteral("--binary"), QStringLiteral("write"), service, key}, allByteValues()).status, 0);
+
+    const Result asText = run({QStringLiteral("read"), service, key});
+    QVERIFY(asText.exitedNormally);
+    QCOMPARE(asText.status, 10);
+    QCOMPARE(asText.output, QByteArray());
+    QCOMPARE(asText.errors, QByteArray("pantrelle: the entry holds binary data; read it with --binary\n"));
+
+    QCOMPARE(run({QStringLiteral("--binary"), QStringLiteral("read"), service, key}).output, allByteValues());
+    // Text is raw bytes too, so --binary reads it as it was stored.
+    QCOMPARE(run({QStringLiteral("write"), service, key}, "text").status, 0);
+    QCOMPARE(run({QStringLiteral("--binary"), QStringLiteral("read"), service, key}).output, QByteArray("text"));
+}
+
+void TestPantrelleCommand::endOfInputAtEmptyPromptStoresNothing()
+{
+    const PseudoTerminal terminal;
+    if (!terminal.isOpen())
+        QSKIP("no pseudo-terminal available");
+
+    QProcess process;
+    QVERIFY(startWriteAtTerminal(process, terminal).startsWith("Secret for"));
+    // Ctrl-D with nothing typed.
+    QVERIFY(terminal.type("\x04"));
+    QVERIFY(process.waitForFinished(120000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 11);
+    QVERIFY(process.readAllStandardError().contains("pantrelle: no secret entered; nothing stored\n"));
+    QVERIFY(terminal.echoes());
+    QCOMPARE(run({QStringLiteral("read"), service, key}).status, 1);
+    QVERIFY(!QFile::exists(configFile(service + QStringLiteral(".conf"))));
+}
+
+void TestPantrelleCommand::listAndClear_data()
+{
+    QTest::addColumn<bool>("givenFile");
+    QTest::addColumn<QStringList>("keys");
+
+    const QStringList odd{"alice@example.org", "https://example.org/login", "a/b", "line\nbreak", " spaced ", "General",
+                          "mail/general", "\u00e9\U0001F511"};
+    for (const bool givenFile : {false, true}) {
+        const char *store = givenFile ? "--settings" : "service settings";
+        QTest::addRow("none, %s", store) << givenFile << QStringList();
+        QTest::addRow("odd names, %s", store) << givenFile << odd;
+    }
+}
+
+// list prints every key as written, one a line or ended by a zero byte; clear, with standard input
+// not at a terminal, deletes them all without asking.
+void TestPantrelleCommand::listAndClear()
+{
+    QFETCH(bool, givenFile);
+    QFETCH(QStringList, keys);
+    const QStringList settings = givenFile
+        ? QStringList{QStringLiteral("--settings"), m_home->filePath(QStringLiteral("entries.ini"))}
+        : QStringList();
+    for (const QString &entryKey : keys)
+        QCOMPARE(run(settings + QStringList{QStringLiteral("write"), service, entryKey}, entryKey.toUtf8()).status, 0);
+    QCOMPARE(run({QStringLiteral("write"), QStringLiteral("org.example.other"), QStringLiteral("other")}, "x").status, 0);
+
+    QStringList sorted = keys;
+    sorted.sort();
+    QByteArray lines;
+    QByteArray zeroEnded;
+    for (const QString &entryKey : sorted) {
+        lines += entryKey.toUtf8() + '\n';
+        zeroEnded += entryKey.toUtf8() + '\0';
+    }
+    const Result listed = run(settings + QStringList{QStringLiteral("list"), service});
+    QVERIFY(listed.exitedNormally);
+    QCOMPARE(listed.errors, QByteArray());
+    QCOMPARE(listed.status, 0);
+    QCOMPARE(listed.output, lines);
+    const Result listedForScripts = run(settings + QStringList{QStringLiteral("list"), QStringLiteral("-0"), service});
+    QCOMPARE(listedForScripts.status, 0);
+    QCOMPARE(listedForScripts.output, zeroEnded);
+
+    const Result cleared = run(settings + QStringList{QStringLiteral("clear"), service});
+    QCOMPARE(cleared.errors, QByteArray());
+    QCOMPARE(cleared.status, 0);
+    QCOMPARE(cleared.output, QByteArray());
+    QCOMPARE(run(settings + QStringList{QStringLiteral("list"), service}).output, QByteArray());
+    if (!keys.isEmpty())
+        QCOMPARE(run(settings + QStringList{QStringLiteral("read"), service, keys.first()}).status, 1);
+    QCOMPARE(run({QStringLiteral("read"), QStringLiteral("org.example.other"), QStringLiteral("other")}).output,
+             QByteArray("x"));
+}
+
+void TestPantrelleCommand::listReportsHalfWrittenAndForeignEntries()
+{
+    const QString shared = m_home->filePath(QStringLiteral("shared.ini"));
+    QCOMPARE(run({QStringLiteral("write"), service, QStringLiteral("complete")}, "x").status, 0);
+    QCOMPARE(run({QStringLiteral("--settings"), shared, QStringLiteral("write"), service, QStringLiteral("elsewhere")}, "x")
+                 .status,
+             0);
+    QCOMPARE(run({QStringLiteral("--settings"), shared, QStringLiteral("write"), QStringLiteral("org.example.other"),
+                  QStringLiteral("foreign")},
+                 "x")
+                 .status,
+             0);
+
+    const Result own = run({QStringLiteral("list"), service});
+    QCOMPARE(own.status, 0);
+    QCOMPARE(own.output, QByteArray("complete\n"));
+    QCOMPARE(own.errors,
+             QByteArray("pantrelle: not listed: 'elsewhere' has a key pair but no data in these settings\n"));
+
+    const Result inShared = run({QStringLiteral("--settings"), shared, QStringLiteral("list"), service});
+    QCOMPARE(inShared.status, 0);
+    QCOMPARE(inShared.output, QByteArray("elsewhere\n"));
+    QCOMPARE(inShared.errors,
+             QByteArray("pantrelle: not listed: 'complete' has a key pair but no data in these settings\n"
+                        "pantrelle: not listed: 'foreign' has data but no key pair of this service\n"));
+}
+
+void TestPantrelleCommand::clearAsksAtTerminal_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QByteArray>("answer"); // typed at the question; null: no question is asked
+    QTest::addColumn<int>("status");
+
+    QTest::newRow("yes") << QStringList() << QByteArray("Yes\n") << 0;
+    QTest::newRow("no") << QStringList() << QByteArray("n\n") << 12;
+    QTest::newRow("end of input") << QStringList() << QByteArray("\x04") << 12;
+    QTest::newRow("forced") << QStringList{QStringLiteral("--force")} << QByteArray() << 0;
+}
+
+void TestPantrelleCommand::clearAsksAtTerminal()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QByteArray, answer);
+    QFETCH(int, status);
+    const PseudoTerminal terminal;
+    if (!terminal.isOpen())
+        QSKIP("no pseudo-terminal available");
+    for (const char *entryKey : {"first", "second"})
+        QCOMPARE(run({QStringLiteral("write"), service, QString::fromLatin1(entryKey)}, "x").status, 0);
+
+    QProcess process;
+    const QStringList arguments = options + QStringList{QStringLiteral("clear"), service};
+    if (answer.isNull()) {
+        process.setProcessEnvironment(environment());
+        process.setStandardInputFile(terminal.slaveName());
+        process.start(QStringLiteral(PANTRELLE_COMMAND), arguments);
+    } else {
+        const QByteArray question = startAtTerminal(process, terminal, arguments, "[y/N] ");
+        QCOMPARE(question, QByteArray("Delete all 2 entries of " + service.toUtf8() + "? [y/N] "));
+        QVERIFY(terminal.type(answer));
+    }
+    QVERIFY(process.waitForFinished(120000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), status);
+    const QByteArray errors = process.readAllStandardError();
+    if (answer.isNull())
+        QCOMPARE(errors, QByteArray());
+    if (status == 12)
+        QVERIFY(errors.endsWith("pantrelle: not confirmed; nothing deleted\n"));
+    QCOMPARE(run({QStringLiteral("list"), service}).output, status == 0 ? QByteArray() : QByteArray("first\nsecond\n"));
 }
 
 QTEST_GUILESS_MAIN(TestPantrelleCommand)

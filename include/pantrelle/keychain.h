@@ -374,7 +374,8 @@ public:
      * @brief The secret read, decoded from UTF-8; null before a successful read.
      *
      * Meant for entries written with WritePasswordJob::setTextData(). Decoding follows
-     * QString::fromUtf8().
+     * QString::fromUtf8(), up to the first zero byte under either Qt major (Qt 6's
+     * QString::fromUtf8() alone would decode past it).
      */
     QString textData() const;
 
@@ -385,8 +386,14 @@ public:
      * the text.
      */
     QByteArray binaryData() const;
-    // After a successful read: true when the entry was written with setBinaryData(), false when
-    // with setTextData(). False before a read.
+
+    /**
+     * @brief Whether the entry read was written as binary data; false before a successful read.
+     *
+     * True for an entry written with WritePasswordJob::setBinaryData(), false for one written
+     * with WritePasswordJob::setTextData(): binary data shown as text would look like a secret
+     * and not be one.
+     */
     bool isBinary() const;
 };
 

@@ -23,10 +23,13 @@ install(FILES
         "${CMAKE_BINARY_DIR}/include/pantrelle/pantrelle_export.h"
     DESTINATION "${PANTRELLE_INSTALL_INCLUDEDIR}/pantrelle" COMPONENT Development)
 
-if(NOT ANDROID)
+if(TARGET pantrelle-command)
     set_target_properties(pantrelle-command PROPERTIES INSTALL_RPATH "$ORIGIN/${libraryDirFromBinaryDir}")
     install(TARGETS pantrelle-command
         RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}" COMPONENT Runtime)
+endif()
+
+if(NOT ANDROID)
 
     # The host platform's headers mirror the build tree's include directory, apart from the
     # application headers, so that its <QAndroidJniObject> never shadows a real Qt's.
@@ -34,7 +37,8 @@ if(NOT ANDROID)
     target_include_directories(pantrellehost PUBLIC "$<INSTALL_INTERFACE:${PANTRELLE_INSTALL_HOST_INCLUDEDIR}>")
     install(TARGETS pantrellehost EXPORT PantrelleTargets
         LIBRARY DESTINATION "${CMAKE_INSTALL_LIBDIR}" COMPONENT Runtime NAMELINK_COMPONENT Development)
-    install(DIRECTORY "${PROJECT_SOURCE_DIR}/host/include/"
+    install(DIRECTORY "${PROJECT_SOURCE_DIR}/host/include/qt${QT_MAJOR_VERSION}/"
+                      "${PROJECT_SOURCE_DIR}/host/include/pantrellehost"
         DESTINATION "${PANTRELLE_INSTALL_HOST_INCLUDEDIR}" COMPONENT Development)
     install(FILES "${PROJECT_BINARY_DIR}/host/include/pantrellehost_export.h"
         DESTINATION "${PANTRELLE_INSTALL_HOST_INCLUDEDIR}" COMPONENT Development)

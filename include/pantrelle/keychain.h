@@ -374,7 +374,8 @@ public:
      * @brief The secret read, decoded from UTF-8; null before a successful read.
      *
      * Meant for entries written with WritePasswordJob::setTextData(). Decoding follows
-     * QString::fromUtf8().
+     * QString::fromUtf8(), up to the first zero byte under either Qt major (Qt 6's
+     * QString::fromUtf8() alone would decode past it).
      */
     QString textData() const;
 
@@ -466,8 +467,9 @@ public:
      * store's 2048-bit keys) is stored as that one block: the form every release reads, but
      * whose only check is its padding, so that about one damaged payload in 120,000 reads back
      * as garbage. With @p envelope true such data is stored as an envelope too, like longer
-     * data, whose AES-GCM tag reveals every damaged or swapped payload; releases that know no
-     * envelopes cannot read it. Reads take both forms whatever this says. The job reads the
+     * data, whose AES-GCM tag reveals every damaged or swapped payload but one: an envelope
+     * cut to exactly its first block is a valid single block, which reads back as the
+     * envelope's 32-byte AES key. Releases that know no envelopes cannot read such entries. Reads take both forms whatever this says. The job reads the
      * setting when it runs.
      */
     void setEnvelopeForSmallData(bool envelope);

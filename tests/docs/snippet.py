@@ -5,12 +5,14 @@
 
 """Checks a snippet of a Markdown document as a reader would use it.
 
-    snippet.py DOCUMENT NAMES FILE [--include DIRS] -- COMMAND...
+    snippet.py DOCUMENT NAMES FILE [--include DIRS]... [--replace OLD NEW]... -- COMMAND...
 
 writes the fenced code block that follows the line "<!-- snippet: NAME -->" in DOCUMENT into
 FILE, then runs COMMAND and exits with its status. NAMES may join several names with "+": a
-snippet that goes on from an earlier one is checked after it, as a reader would use both. Every "--include DIRS" (a ;-separated list,
-as CMake gives it) adds "-I DIR" for each directory to the end of COMMAND.
+snippet that goes on from an earlier one is checked after it, as a reader would use both.
+Every "--include DIRS" (a ;-separated list, as CMake gives it) adds "-IDIR" for each directory
+to the end of COMMAND. Every "--replace OLD NEW" replaces the text OLD, which must occur, by
+NEW in what is written: a reader's paths become the test's own.
 """
 
 import pathlib
@@ -54,15 +56,25 @@ def main() -> int:
         sys.exit(__doc__)
     document, name, target = pathlib.Path(options[0]), options[1], pathlib.Path(options[2])
     includes = []
+    replacements = []
     rest = options[3:]
     while rest:
-        if rest[0] != "--include" or len(rest) < 2:
+        if rest[0] == "--include" and len(rest) >= 2:
+            includes += [f"-I{directory}" for directory in rest[1].split(";") if directory]
+            rest = rest[2:]
+        elif rest[0] == "--replace" and len(rest) >= 3:
+            replacements.append((rest[1], rest[2]))
+            rest = rest[3:]
+        else:
             sys.exit(__doc__)
-        includes += [f"-I{directory}" for directory in rest[1].split(";") if directory]
-        rest = rest[2:]
 
+    text = "".join(snippet(document, part) for part in name.split("+"))
+    for old, new in replacements:
+        if old not in text:
+            sys.exit(f"{document}: the snippet {name} does not contain {old!r}")
+        text = text.replace(old, new)
     target.parent.mkdir(parents=True, exist_ok=True)
-    target.write_text("".join(snippet(document, part) for part in name.split("+")), encoding="utf-8")
+    target.write_text(text, encoding="utf-8")
     return subprocess.run(command + includes).returncode
 
 

@@ -56,7 +56,15 @@ SteppedThread::SteppedThread(Conductor *conductor)
 SteppedThread::~SteppedThread()
 {
     quit();
-    wait();
+    waitForEnd(ULONG_MAX);
+}
+
+bool SteppedThread::waitForEnd(unsigned long milliseconds)
+{
+    if (!wait(milliseconds))
+        return false;
+    const std::lock_guard<std::mutex> ended(endMutex);
+    return true;
 }
 
 void SteppedThread::at(int step, std::function<void()> action)
@@ -78,6 +86,8 @@ void SteppedThread::run()
     QObject::connect(&poll, &QTimer::timeout, [this] { runDueActions(); });
     poll.start(1);
     exec();
+    // Everything this thread did happens before waitForEnd() returns.
+    const std::lock_guard<std::mutex> ending(endMutex);
 }
 
 void SteppedThread::runDueActions()

@@ -49,6 +49,10 @@ public:
     // After this step's actions the thread's event loop ends and the thread with it.
     void endAfter(int step);
 
+    // QThread::wait(), plus a hand-over that race checkers see: QThread's own goes through Qt's
+    // locks, which they do not.
+    bool waitForEnd(unsigned long milliseconds);
+
 protected:
     void run() override;
 
@@ -56,6 +60,7 @@ private:
     void runDueActions();
 
     Conductor *const conductor;
+    std::mutex endMutex;
     QMap<int, std::function<void()>> actions;
     int lastStep = -1;
     int endStep = -1;

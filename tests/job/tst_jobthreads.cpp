@@ -315,8 +315,8 @@ void TestJobThreads::interleaved()
     QCOMPARE(outcomes.all().at(3).data, QByteArray("interleaved-a"));
     QCOMPARE(outcomes.all().at(5).data, QByteArray("interleaved-m"));
     QVERIFY(conductor.go(8));
-    QVERIFY(a.wait(60000));
-    QVERIFY(b.wait(60000));
+    QVERIFY(a.waitForEnd(60000));
+    QVERIFY(b.waitForEnd(60000));
 }
 
 // The main thread has used the queue, then blocks in wait() without its event loop while the
@@ -339,7 +339,7 @@ void TestJobThreads::mainThreadWaitsForWorker()
     });
     worker.start();
     QVERIFY(conductor.go(1));
-    QVERIFY2(worker.wait(60000), "the worker's jobs waited for the blocked main thread");
+    QVERIFY2(worker.waitForEnd(60000), "the worker's jobs waited for the blocked main thread");
 
     QCOMPARE(outcomes.names(), QStringList({"read main", "write w", "delete w"}));
     for (const Outcome &outcome : outcomes.all())
@@ -366,7 +366,7 @@ void TestJobThreads::workerEndsWhileItsJobWaits()
     ScriptedJob *blocker = nullptr;
     QVERIFY(conductor.go(0, [&] { blocker = startBlocker(); }));
     QVERIFY(conductor.go(1));
-    QVERIFY(worker.wait(60000));
+    QVERIFY(worker.waitForEnd(60000));
     QVERIFY(conductor.go(2, [] { startJob(Kind::Write, QStringLiteral("write main"), QStringLiteral("ends-m")); }));
     blocker->finish();
 
@@ -427,8 +427,8 @@ void TestJobThreads::jobsDeletedWhileQueued()
         QCOMPARE(outcome.error, int(NoError));
     }
     QVERIFY(conductor.go(4));
-    QVERIFY(a.wait(60000));
-    QVERIFY(b.wait(60000));
+    QVERIFY(a.waitForEnd(60000));
+    QVERIFY(b.waitForEnd(60000));
 }
 
 void TestJobThreads::finishedThroughQueuedConnection()
@@ -467,8 +467,8 @@ void TestJobThreads::finishedThroughQueuedConnection()
     QCOMPARE(outcomes.names(), QStringList({"write w"}));
     QVERIFY(outcomes.all().at(0).onOwnThread);
     QVERIFY(conductor.go(2));
-    QVERIFY(worker.wait(60000));
-    QVERIFY(receiving.wait(60000));
+    QVERIFY(worker.waitForEnd(60000));
+    QVERIFY(receiving.waitForEnd(60000));
 }
 
 void TestJobThreads::eventLoopRunsDuringKeyStoreWork_data()

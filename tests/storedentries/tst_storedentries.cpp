@@ -255,6 +255,7 @@ void TestStoredEntries::keptEntriesStayReadable()
     const JobResult read = readEntry(settings.get(), serviceOf(ownSettings), key);
     QCOMPARE(read.errorString, QString());
     QCOMPARE(read.data, data);
+    QCOMPARE(read.binary, binary);
     if (!binary)
         QCOMPARE(read.text, QString::fromUtf8(data));
 }
@@ -278,6 +279,7 @@ void TestStoredEntries::readsWhatOtherMajorWrote()
     const JobResult read = readEntry(settings.get(), service, key);
     QCOMPARE(read.errorString, QString());
     QCOMPARE(read.data, data);
+    QCOMPARE(read.binary, binary);
     if (!binary)
         QCOMPARE(read.text, QString::fromUtf8(data));
     // Rewritten and deleted here, the entry is gone for the other build too.

@@ -10,30 +10,30 @@ namespace util {
 
 java::lang::Object ArrayList::toArray() const
 {
-    return objectCallResult<java::lang::Object>(callObjectMethod("toArray", "()[Ljava/lang/Object;"));
+    return objectCallResult<java::lang::Object>(jni::callObjectMethod(*this, "toArray", "()[Ljava/lang/Object;"));
 }
 
 ArrayList Collections::list(const Enumeration &elements)
 {
-    return objectCallResult<ArrayList>(QAndroidJniObject::callStaticObjectMethod(
+    return objectCallResult<ArrayList>(jni::callStaticObjectMethod(
             "java/util/Collections", "list", "(Ljava/util/Enumeration;)Ljava/util/ArrayList;", elements.object()));
 }
 
 Calendar Calendar::getInstance()
 {
-    return objectCallResult<Calendar>(QAndroidJniObject::callStaticObjectMethod(
+    return objectCallResult<Calendar>(jni::callStaticObjectMethod(
             "java/util/Calendar", "getInstance", "()Ljava/util/Calendar;"));
 }
 
 bool Calendar::add(int field, int amount) const
 {
-    callMethod<void>("add", "(II)V", jint(field), jint(amount));
+    jni::callMethod<void>(*this, "add", "(II)V", jint(field), jint(amount));
     return voidCallResult();
 }
 
 Date Calendar::getTime() const
 {
-    return objectCallResult<Date>(callObjectMethod("getTime", "()Ljava/util/Date;"));
+    return objectCallResult<Date>(jni::callObjectMethod(*this, "getTime", "()Ljava/util/Date;"));
 }
 
 } // namespace util

@@ -16,6 +16,11 @@
 #include <QtCore/QLocale>
 #include <QtCore/QSettings>
 #include <QtCore/QSet>
+#include <QtCore/QTimer>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
 
 #include <memory>
 
@@ -315,6 +320,82 @@ bool registerDelete(const BenchmarkEnvironment &environment)
     return true;
 }
 
+// The cost of the hand-over to the key store thread and back: the same job in both modes.
+void registerBackgroundCost(const std::string &row, const std::function<Job *()> &makeJob)
+{
+    const auto inMode = [makeJob](bool inBackground) {
+        return [makeJob, inBackground](benchmark::State &state) {
+            timeJobs(state, [&] {
+                Job *job = makeJob();
+                job->setKeyStoreInBackground(inBackground);
+                return job;
+            });
+        };
+    };
+    registerComparison({row + ", key store in the background", "the same job with its key store work on its thread", 1.10},
+                       inMode(true), inMode(false), keyStoreSettings);
+}
+
+// The longest time the event loop of the jobs' thread goes without a tick of a 1 ms timer while a
+// first write, a write and a read of a new entry run; negative when a job fails.
+double longestTimerGap(const QString &service, const QString &key, bool inBackground)
+{
+    using Clock = std::chrono::steady_clock;
+    QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
+    ticker.setInterval(1);
+    Clock::time_point lastTick;
+    Clock::duration longest{};
+    const auto tick = [&] {
+        const Clock::time_point now = Clock::now();
+        longest = std::max(longest, now - lastTick);
+        lastTick = now;
+    };
+    QObject::connect(&ticker, &QTimer::timeout, tick);
+
+    QList<Job *> jobs = {writeJob(service, key, payload(writePayloadSize)),
+                         writeJob(service, key, payload(writePayloadSize / 2))};
+    auto *read = new ReadPasswordJob(service);
+    read->setKey(key);
+    jobs.append(read);
+    for (Job *job : jobs)
+        job->setKeyStoreInBackground(inBackground);
+
+    lastTick = Clock::now();
+    ticker.start();
+    const bool succeeded = runToCompletion(jobs).has_value();
+    tick();
+    return succeeded ? std::chrono::duration<double>(longest).count() : -1;
+}
+
+void registerEventLoopStall(const JavaFloors &floors)
+{
+    const QString service = QStringLiteral("stall");
+    const auto inMode = [&floors, service](bool inBackground) {
+        return [&floors, service, inBackground](benchmark::State &state) {
+            static int entries = 0;
+            for (auto _ : state) {
+                const QString key = QStringLiteral("entry-%1").arg(++entries);
+                const double gap = longestTimerGap(service, key, inBackground);
+                // Removed outside the measurement, so the key store stays as large as it was.
+                if (gap < 0 || !floors.deleteEntry(aliasOf(service, key)) || !removeFromSettings(service, key)) {
+                    state.SkipWithError("a job of the stall measurement failed");
+                    break;
+                }
+                state.SetIterationTime(gap);
+            }
+        };
+    };
+    Comparison comparison{"longest event-loop gap: first write, write and read, key store in the background",
+                          "the same with the key store work on the jobs' thread", 0};
+    comparison.limitSeconds = 5e-3;
+    registerComparison(comparison, inMode(true), inMode(false), [](benchmark::internal::Benchmark *benchmark) {
+        // Each iteration generates an RSA key pair.
+        manuallyTimed(benchmark);
+        benchmark->Iterations(1);
+    });
+}
+
 // The service's settings hold count entries: the one written and count - 1 others.
 bool prepareGrowth(const QString &service, int count)
 {
@@ -347,6 +428,16 @@ bool registerKeyStoreBenchmarks(const BenchmarkEnvironment &environment)
     registerFirstWrite(floors);
     if (!registerDelete(environment))
         return false;
+
+    registerBackgroundCost("read job, 128 B", [] {
+        auto *job = new ReadPasswordJob(QStringLiteral("read"));
+        job->setKey(QStringLiteral("payload-128"));
+        return job;
+    });
+    registerBackgroundCost("write job, key exists", [] {
+        return writeJob(QStringLiteral("write"), QStringLiteral("entry"), payload(writePayloadSize));
+    });
+    registerEventLoopStall(floors);
 
     for (int count : {10, 1000, 10000}) {
         const QString service = QStringLiteral("grow-%1").arg(count);

@@ -4,11 +4,13 @@
 #
 # SPDX-License-Identifier: BSD-3-Clause
 
-# Builds Pantrelle into build/ and, with "test", runs the whole suite.
+# Builds Pantrelle for Qt 5 into build/ and, with "test", runs the whole suite for both Qt majors.
 #   ./build.sh          install what is missing, configure and build
 #   ./build.sh test     the same, then run every test through CTest, then build and run them all
 #                       again under AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/),
-#                       then the threading tests under ThreadSanitizer (build-tsan/)
+#                       then the threading tests under ThreadSanitizer (build-tsan/); then the
+#                       whole suite and its sanitizer run once more for Qt 6 (build-qt6/ and
+#                       build-qt6-asan/)
 #   ./build.sh soak     the same as build, then the soak test's long run (100,000 jobs)
 #   ./build.sh fuzz     a libFuzzer build (build-fuzz/) whose target runs for 60 seconds
 #   ./build.sh demo     only the library and the command, with only the packages they need, then
@@ -31,6 +33,7 @@ packages=(
     junit4
     clang libclang-rt-14-dev
     libbenchmark-dev
+    qt6-base-dev qt6-base-dev-tools
     doxygen qt6-documentation-tools python3
     reuse
 )
@@ -60,13 +63,26 @@ install_missing_packages() {
 
 jobs=$(nproc 2>/dev/null || echo 2)
 
+# The Qt 5 build is build/, the Qt 6 build build-qt6/.
+build_directory() {
+    if [ "$1" = 5 ]; then echo build; else echo "build-qt$1"; fi
+}
+
+configure_and_build_for() {
+    local major=$1
+    shift
+    local directory
+    directory=$(build_directory "$major")
+    cmake -S . -B "$directory" -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DPANTRELLE_QT_MAJOR_VERSION=$major" "$@"
+    cmake --build "$directory" --parallel "$jobs"
+}
+
 configure_and_build() {
-    cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
-    cmake --build build --parallel "$jobs"
+    configure_and_build_for 5 "$@"
 }
 
 run_tests() {
-    ctest --test-dir build --output-on-failure --parallel "$jobs" --timeout 600
+    ctest --test-dir "$(build_directory "$1")" --output-on-failure --parallel "$jobs" --timeout 600
 }
 
 sanitizer_flags="-fsanitize=address,undefined -fno-omit-frame-pointer"
@@ -85,14 +101,18 @@ configure_and_build_with_clang() {
 }
 
 run_tests_with_sanitizers() {
-    configure_and_build_with_clang build-asan "$sanitizer_flags"
+    local major=$1
+    shift
+    local directory
+    directory="$(build_directory "$major")-asan"
+    configure_and_build_with_clang "$directory" "$sanitizer_flags" "-DPANTRELLE_QT_MAJOR_VERSION=$major" "$@"
     # Every test process starts the JVM (the library reads Java constants when it is loaded, and
     # the command's test runs the command): the VM handles SIGSEGV itself, and LeakSanitizer
     # cannot scan a process with a running VM (its tracer faults on the VM's guard pages), so
     # no test process runs with leak checking.
     ASAN_OPTIONS=handle_segv=0:allow_user_segv_handler=1:detect_leaks=0 \
     UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-        ctest --test-dir build-asan --output-on-failure --parallel "$jobs" --timeout 1800
+        ctest --test-dir "$directory" --output-on-failure --parallel "$jobs" --timeout 1800
 }
 
 # The tests that run jobs on several threads, or the key store work on the library's thread (the
@@ -113,6 +133,18 @@ run_threading_tests_with_thread_sanitizer() {
     # report makes the test process exit with 66, which fails the test.
     TSAN_OPTIONS=ignore_noninstrumented_modules=1:exitcode=66 \
         ctest --test-dir build-tsan --output-on-failure --parallel "$jobs" --timeout 1800 -R "$pattern"
+}
+
+# Each Qt major's build and its sanitizer build; the Qt 5 build is already there. Each Qt 6 build
+# is checked against the Qt 5 build of its kind: both install into one prefix, and each reads
+# the entries that the other writes.
+run_all_tests() {
+    run_tests 5
+    run_tests_with_sanitizers 5
+    run_threading_tests_with_thread_sanitizer
+    configure_and_build_for 6 -DBUILD_TESTING=ON "-DPANTRELLE_OTHER_MAJOR_BUILD_DIR=$PWD/build"
+    run_tests 6
+    run_tests_with_sanitizers 6 "-DPANTRELLE_OTHER_MAJOR_BUILD_DIR=$PWD/build-asan"
 }
 
 run_soak() {
@@ -149,7 +181,7 @@ configure_and_build -DBUILD_TESTING=ON
 
 case "$mode" in
     build) ;;
-    test) run_tests; run_tests_with_sanitizers; run_threading_tests_with_thread_sanitizer ;;
+    test) run_all_tests ;;
     soak) run_soak ;;
     fuzz) run_fuzzer ;;
 esac

@@ -37,7 +37,8 @@ if(NOT ANDROID)
     target_include_directories(pantrellehost PUBLIC "$<INSTALL_INTERFACE:${PANTRELLE_INSTALL_HOST_INCLUDEDIR}>")
     install(TARGETS pantrellehost EXPORT PantrelleTargets
         LIBRARY DESTINATION "${CMAKE_INSTALL_LIBDIR}" COMPONENT Runtime NAMELINK_COMPONENT Development)
-    install(DIRECTORY "${PROJECT_SOURCE_DIR}/host/include/"
+    install(DIRECTORY "${PROJECT_SOURCE_DIR}/host/include/qt${QT_MAJOR_VERSION}/"
+                      "${PROJECT_SOURCE_DIR}/host/include/pantrellehost"
         DESTINATION "${PANTRELLE_INSTALL_HOST_INCLUDEDIR}" COMPONENT Development)
     install(FILES "${PROJECT_BINARY_DIR}/host/include/pantrellehost_export.h"
         DESTINATION "${PANTRELLE_INSTALL_HOST_INCLUDEDIR}" COMPONENT Development)

@@ -4,7 +4,7 @@
 
 #include "faultinjection_p.h"
 
-#include "membercache_p.h"
+#include "jniinterception_p.h"
 
 #include <pantrellehost/hostplatform.h>
 
@@ -48,6 +48,7 @@ void publishRuleCount()
 int addInjectionRule(const char *methodName, const char *signature, Repeat repeat, const char *className,
                      const char *exceptionClass)
 {
+    interceptJavaCalls();
     std::lock_guard<std::mutex> lock(rulesMutex);
     rules().push_back({++lastRuleId, methodName, signature, className ? className : "",
                        exceptionClass ? exceptionClass : "java/lang/RuntimeException", repeat});
@@ -71,7 +72,7 @@ void removeAllInjectionRules()
     publishRuleCount();
 }
 
-bool raiseMatchingInjectedException(JNIEnv *env, const ClassEntry *clazz, const char *methodName,
+bool raiseMatchingInjectedException(JNIEnv *env, const char *className, const char *methodName,
                                     const char *signature)
 {
     std::string exceptionClass;
@@ -80,7 +81,7 @@ bool raiseMatchingInjectedException(JNIEnv *env, const ClassEntry *clazz, const 
         auto &all = rules();
         const auto rule = std::find_if(all.begin(), all.end(), [&](const InjectionRule &candidate) {
             return candidate.methodName == methodName && candidate.signature == signature
-                && (candidate.className.empty() || (clazz && candidate.className == clazz->name));
+                && (candidate.className.empty() || (className && candidate.className == className));
         });
         if (rule == all.end())
             return false;

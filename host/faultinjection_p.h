@@ -14,8 +14,6 @@
 namespace PantrelleHost {
 namespace Internal {
 
-struct ClassEntry;
-
 int addInjectionRule(const char *methodName, const char *signature, Repeat repeat, const char *className,
                      const char *exceptionClass);
 void removeInjectionRule(int id);
@@ -23,17 +21,10 @@ void removeAllInjectionRules();
 
 extern std::atomic<int> injectionRuleCount;
 
-bool raiseMatchingInjectedException(JNIEnv *env, const ClassEntry *clazz, const char *methodName,
+// True when a test asked this call to fail, after raising the exception it asked for. className is
+// the JNI name of the object's or the static member's class; null when there is none.
+bool raiseMatchingInjectedException(JNIEnv *env, const char *className, const char *methodName,
                                     const char *signature);
-
-// True when a test asked this call to fail; the Java exception is then pending.
-inline bool injectedExceptionRaised(JNIEnv *env, const ClassEntry *clazz, const char *methodName,
-                                    const char *signature)
-{
-    if (__builtin_expect(injectionRuleCount.load(std::memory_order_relaxed) == 0, 1))
-        return false;
-    return raiseMatchingInjectedException(env, clazz, methodName, signature);
-}
 
 // Raises a Java exception of the class unless one is already pending, which stays the one the
 // caller sees.

@@ -5,10 +5,8 @@
 #include <pantrellehost/hostplatform.h>
 
 #include "faultinjection_p.h"
+#include "javareference_p.h"
 #include "vmdiagnostics_p.h"
-
-#include <QAndroidJniEnvironment>
-#include <QAndroidJniObject>
 
 namespace PantrelleHost {
 
@@ -17,20 +15,32 @@ namespace {
 const char faultsClass[] = "org/pantrelle/host/Faults";
 const char keyStoreClass[] = "org/pantrelle/host/HostKeyStore";
 
-// The switches are plain Java calls; a failure there is the test's to see, so it is described.
-void clearJavaException()
+// The switches are plain Java calls, made without either major's API; a failure there is the
+// test's to see, so it is described.
+void clearJavaException(JNIEnv *env)
 {
-    QAndroidJniEnvironment env;
-    if (env && env->ExceptionCheck()) {
+    if (env->ExceptionCheck()) {
         env->ExceptionDescribe();
         env->ExceptionClear();
     }
 }
 
+template <typename Call>
+void callStatic(const char *className, const char *methodName, const char *signature, Call call)
+{
+    JNIEnv *env = Internal::jniEnvironment();
+    if (!env)
+        return;
+    if (const Internal::MemberEntry *method =
+                Internal::findMember(env, className, Internal::MemberKind::StaticMethod, methodName, signature))
+        call(env, method->owner->clazz, method->method);
+    clearJavaException(env);
+}
+
 void setFault(const char *methodName, bool on)
 {
-    QAndroidJniObject::callStaticMethod<void>(faultsClass, methodName, "(Z)V", jboolean(on));
-    clearJavaException();
+    callStatic(faultsClass, methodName, "(Z)V",
+               [on](JNIEnv *env, jclass clazz, jmethodID method) { env->CallStaticVoidMethod(clazz, method, jboolean(on)); });
 }
 
 }
@@ -75,24 +85,34 @@ void setNoActivity(bool none)
 void resetFaults()
 {
     clearInjectedExceptions();
-    QAndroidJniObject::callStaticMethod<void>(faultsClass, "reset");
-    clearJavaException();
+    callStatic(faultsClass, "reset", "()V",
+               [](JNIEnv *env, jclass clazz, jmethodID method) { env->CallStaticVoidMethod(clazz, method); });
 }
 
 void setKeyStoreLocation(const QString &directory)
 {
-    const QAndroidJniObject location = QAndroidJniObject::fromString(directory);
-    QAndroidJniObject::callStaticMethod<void>(keyStoreClass, "setLocation", "(Ljava/lang/String;)V",
-                                              location.object());
-    clearJavaException();
+    callStatic(keyStoreClass, "setLocation", "(Ljava/lang/String;)V",
+               [&directory](JNIEnv *env, jclass clazz, jmethodID method) {
+                   jobject location = Internal::newJavaString(env, directory);
+                   if (location) {
+                       env->CallStaticVoidMethod(clazz, method, location);
+                       env->DeleteLocalRef(location);
+                   }
+               });
 }
 
 QString keyStoreLocation()
 {
-    const QAndroidJniObject location =
-        QAndroidJniObject::callStaticObjectMethod<jstring>(keyStoreClass, "location");
-    clearJavaException();
-    return location.toString();
+    QString location;
+    callStatic(keyStoreClass, "location", "()Ljava/lang/String;",
+               [&location](JNIEnv *env, jclass clazz, jmethodID method) {
+                   auto javaLocation = static_cast<jstring>(env->CallStaticObjectMethod(clazz, method));
+                   if (!env->ExceptionCheck())
+                       location = Internal::stringText(env, javaLocation);
+                   if (javaLocation)
+                       env->DeleteLocalRef(javaLocation);
+               });
+    return location;
 }
 
 QString vmOutput()

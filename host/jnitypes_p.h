@@ -7,6 +7,8 @@
 
 #include <jni.h>
 
+#include <pantrellehost/jnidescriptor.h>
+
 #include <cstdarg>
 
 namespace PantrelleHost {
@@ -16,11 +18,11 @@ namespace Internal {
 // or read a member of that type.
 template <typename T> struct JniType;
 
-#define PANTRELLE_HOST_PRIMITIVE_TYPE(Type, Name, Descriptor)                                               \
+#define PANTRELLE_HOST_PRIMITIVE_TYPE(Type, Name)                                                           \
     template <> struct JniType<Type>                                                                        \
     {                                                                                                       \
-        static constexpr const char *fieldSignature = Descriptor;                                           \
-        static constexpr const char *methodSignature = "()" Descriptor;                                     \
+        static constexpr const char *fieldSignature = JniDescriptor<Type>::field;                           \
+        static constexpr const char *methodSignature = JniDescriptor<Type>::method;                         \
         static Type callMethod(JNIEnv *env, jobject object, jmethodID method, va_list args)                 \
         {                                                                                                   \
             return env->Call##Name##MethodV(object, method, args);                                          \
@@ -39,19 +41,19 @@ template <typename T> struct JniType;
         }                                                                                                   \
     };
 
-PANTRELLE_HOST_PRIMITIVE_TYPE(jboolean, Boolean, "Z")
-PANTRELLE_HOST_PRIMITIVE_TYPE(jbyte, Byte, "B")
-PANTRELLE_HOST_PRIMITIVE_TYPE(jchar, Char, "C")
-PANTRELLE_HOST_PRIMITIVE_TYPE(jshort, Short, "S")
-PANTRELLE_HOST_PRIMITIVE_TYPE(jint, Int, "I")
-PANTRELLE_HOST_PRIMITIVE_TYPE(jlong, Long, "J")
-PANTRELLE_HOST_PRIMITIVE_TYPE(jfloat, Float, "F")
-PANTRELLE_HOST_PRIMITIVE_TYPE(jdouble, Double, "D")
+PANTRELLE_HOST_PRIMITIVE_TYPE(jboolean, Boolean)
+PANTRELLE_HOST_PRIMITIVE_TYPE(jbyte, Byte)
+PANTRELLE_HOST_PRIMITIVE_TYPE(jchar, Char)
+PANTRELLE_HOST_PRIMITIVE_TYPE(jshort, Short)
+PANTRELLE_HOST_PRIMITIVE_TYPE(jint, Int)
+PANTRELLE_HOST_PRIMITIVE_TYPE(jlong, Long)
+PANTRELLE_HOST_PRIMITIVE_TYPE(jfloat, Float)
+PANTRELLE_HOST_PRIMITIVE_TYPE(jdouble, Double)
 #undef PANTRELLE_HOST_PRIMITIVE_TYPE
 
 template <> struct JniType<void>
 {
-    static constexpr const char *methodSignature = "()V";
+    static constexpr const char *methodSignature = JniDescriptor<void>::method;
     static void callMethod(JNIEnv *env, jobject object, jmethodID method, va_list args)
     {
         env->CallVoidMethodV(object, method, args);
@@ -83,26 +85,26 @@ struct JniObjectType
     }
 };
 
-#define PANTRELLE_HOST_OBJECT_TYPE(Type, Descriptor)                                                        \
+#define PANTRELLE_HOST_OBJECT_TYPE(Type)                                                                    \
     template <> struct JniType<Type> : JniObjectType                                                        \
     {                                                                                                       \
-        static constexpr const char *fieldSignature = Descriptor;                                           \
-        static constexpr const char *methodSignature = "()" Descriptor;                                     \
+        static constexpr const char *fieldSignature = JniDescriptor<Type>::field;                           \
+        static constexpr const char *methodSignature = JniDescriptor<Type>::method;                         \
     };
 
-PANTRELLE_HOST_OBJECT_TYPE(jobject, "Ljava/lang/Object;")
-PANTRELLE_HOST_OBJECT_TYPE(jclass, "Ljava/lang/Class;")
-PANTRELLE_HOST_OBJECT_TYPE(jstring, "Ljava/lang/String;")
-PANTRELLE_HOST_OBJECT_TYPE(jthrowable, "Ljava/lang/Throwable;")
-PANTRELLE_HOST_OBJECT_TYPE(jobjectArray, "[Ljava/lang/Object;")
-PANTRELLE_HOST_OBJECT_TYPE(jbooleanArray, "[Z")
-PANTRELLE_HOST_OBJECT_TYPE(jbyteArray, "[B")
-PANTRELLE_HOST_OBJECT_TYPE(jcharArray, "[C")
-PANTRELLE_HOST_OBJECT_TYPE(jshortArray, "[S")
-PANTRELLE_HOST_OBJECT_TYPE(jintArray, "[I")
-PANTRELLE_HOST_OBJECT_TYPE(jlongArray, "[J")
-PANTRELLE_HOST_OBJECT_TYPE(jfloatArray, "[F")
-PANTRELLE_HOST_OBJECT_TYPE(jdoubleArray, "[D")
+PANTRELLE_HOST_OBJECT_TYPE(jobject)
+PANTRELLE_HOST_OBJECT_TYPE(jclass)
+PANTRELLE_HOST_OBJECT_TYPE(jstring)
+PANTRELLE_HOST_OBJECT_TYPE(jthrowable)
+PANTRELLE_HOST_OBJECT_TYPE(jobjectArray)
+PANTRELLE_HOST_OBJECT_TYPE(jbooleanArray)
+PANTRELLE_HOST_OBJECT_TYPE(jbyteArray)
+PANTRELLE_HOST_OBJECT_TYPE(jcharArray)
+PANTRELLE_HOST_OBJECT_TYPE(jshortArray)
+PANTRELLE_HOST_OBJECT_TYPE(jintArray)
+PANTRELLE_HOST_OBJECT_TYPE(jlongArray)
+PANTRELLE_HOST_OBJECT_TYPE(jfloatArray)
+PANTRELLE_HOST_OBJECT_TYPE(jdoubleArray)
 #undef PANTRELLE_HOST_OBJECT_TYPE
 
 }

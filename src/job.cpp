@@ -159,7 +159,11 @@ ReadPasswordJob::~ReadPasswordJob() = default;
 
 QString ReadPasswordJob::textData() const
 {
-    return QString::fromUtf8(d->data);
+    // The text ends at the first zero byte, where Qt 5's QString::fromUtf8 of a byte array stops;
+    // Qt 6's decodes past it, and an entry must read the same under both majors.
+    if (d->data.isNull())
+        return QString();
+    return QString::fromUtf8(d->data.constData(), int(qstrnlen(d->data.constData(), uint(d->data.size()))));
 }
 
 QByteArray ReadPasswordJob::binaryData() const

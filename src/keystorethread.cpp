@@ -4,7 +4,8 @@
 
 #include "keystorethread_p.h"
 
-#include <QAndroidJniEnvironment>
+#include "android/jni/javacall_p.h"
+
 #include <QtCore/QCoreApplication>
 #include <QtCore/QMetaObject>
 
@@ -57,7 +58,7 @@ private:
     void run()
     {
         // Attached once, for the thread's whole life; the platform detaches it when it ends.
-        QAndroidJniEnvironment environment;
+        JniEnvironment environment;
         Q_UNUSED(environment)
         for (;;) {
             std::function<void()> work;

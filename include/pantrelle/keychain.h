@@ -374,7 +374,8 @@ public:
      * @brief The secret read, decoded from UTF-8; null before a successful read.
      *
      * Meant for entries written with WritePasswordJob::setTextData(). Decoding follows
-     * QString::fromUtf8().
+     * QString::fromUtf8(), up to the first zero byte under either Qt major (Qt 6's
+     * QString::fromUtf8() alone would decode past it).
      */
     QString textData() const;
 

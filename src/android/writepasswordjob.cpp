@@ -13,8 +13,6 @@
 #include "job_p.h"
 #include "settings/plaintextstore_p.h"
 
-#include <QtAndroid>
-
 namespace Pantrelle {
 
 namespace {
@@ -38,7 +36,7 @@ KeyPairGeneration generateKeyPair(const QString &alias)
     // A failure anywhere in the chain leaves an invalid specification, which the generator
     // then refuses; the generator's answer is what gets tested.
     const android::security::KeyPairGeneratorSpec spec =
-        android::security::KeyPairGeneratorSpec::Builder(android::content::Context(QtAndroid::androidActivity()))
+        android::security::KeyPairGeneratorSpec::Builder(android::content::Context(jni::currentContext()))
             .setAlias(alias)
             .setSubject(javax::security::auth::x500::X500Principal(QStringLiteral("CN=Pantrelle, O=Rozivoz Izodivoro")))
             .setSerialNumber(java::math::BigInteger::ONE)

@@ -4,6 +4,7 @@
 
 #include "keystoreprobe.h"
 
+#include <jniapi.h>
 #include <javacalls.h>
 
 using namespace JavaCalls;
@@ -12,7 +13,7 @@ namespace KeyStoreProbe {
 
 namespace {
 
-QAndroidJniObject entry(const QString &alias)
+JniObject entry(const QString &alias)
 {
     return getEntry(openKeyStore(), alias);
 }
@@ -30,7 +31,7 @@ bool remove(const QString &alias)
     return !describeAndClearException();
 }
 
-QAndroidJniObject x509Certificate(const QString &alias)
+JniObject x509Certificate(const QString &alias)
 {
     return unlessExceptionCleared(certificateOf(entry(alias)));
 }
@@ -42,7 +43,7 @@ QByteArray certificate(const QString &alias)
 
 int modulusBytes(const QString &alias)
 {
-    const QAndroidJniObject modulus = callObject(privateKeyOf(entry(alias)), "getModulus", "()Ljava/math/BigInteger;");
+    const JniObject modulus = callObject(privateKeyOf(entry(alias)), "getModulus", "()Ljava/math/BigInteger;");
     const jint bits = checkedCall<jint>(modulus, "bitLength", "()I");
     return unlessExceptionCleared(modulus.isValid() ? (bits + 7) / 8 : -1, -1);
 }

@@ -5,7 +5,7 @@
 #ifndef PANTRELLE_TESTS_KEYSTOREPROBE_H
 #define PANTRELLE_TESTS_KEYSTOREPROBE_H
 
-#include <QAndroidJniObject>
+#include <jniapi.h>
 #include <QByteArray>
 #include <QString>
 
@@ -16,7 +16,7 @@ bool contains(const QString &alias);
 bool remove(const QString &alias);
 // The DER encoding of the certificate of alias: equal encodings mean the same key pair.
 QByteArray certificate(const QString &alias);
-QAndroidJniObject x509Certificate(const QString &alias);
+JniObject x509Certificate(const QString &alias);
 // The size of the key pair's modulus in bytes; -1 on failure.
 int modulusBytes(const QString &alias);
 // What "RSA/ECB/PKCS1Padding" with the private key of alias makes of one block; null on failure.

@@ -14,7 +14,7 @@
 #include <pantrelle/keychain.h>
 #include <pantrellehost/hostplatform.h>
 
-#include <QAndroidJniObject>
+#include <jniapi.h>
 #include <QDateTime>
 #include <QPointer>
 #include <QSignalSpy>
@@ -224,16 +224,16 @@ void TestBackendEntries::certificateOfNewKeyPair()
     QCOMPARE(writeEntry(fixture.settings(), "certified", "entry", "x").error, NoError);
     const QDateTime after = QDateTime::currentDateTimeUtc().addSecs(1);
 
-    const QAndroidJniObject certificate = KeyStoreProbe::x509Certificate("certified/entry");
+    const JniObject certificate = KeyStoreProbe::x509Certificate("certified/entry");
     QVERIFY(certificate.isValid());
-    const QAndroidJniObject subject =
+    const JniObject subject =
         JavaCalls::callObject(certificate, "getSubjectX500Principal", "()Ljavax/security/auth/x500/X500Principal;");
     QCOMPARE(JavaCalls::callObject(subject, "getName", "()Ljava/lang/String;").toString(),
              QStringLiteral("CN=Pantrelle,O=Rozivoz Izodivoro"));
     QCOMPARE(JavaCalls::callObject(certificate, "getSerialNumber", "()Ljava/math/BigInteger;").toString(), QStringLiteral("1"));
 
     const auto moment = [&](const char *getter) {
-        const QAndroidJniObject date = JavaCalls::callObject(certificate, getter, "()Ljava/util/Date;");
+        const JniObject date = JavaCalls::callObject(certificate, getter, "()Ljava/util/Date;");
         return QDateTime::fromMSecsSinceEpoch(JavaCalls::msecsSinceEpoch(date), Qt::UTC);
     };
     const QDateTime notBefore = moment("getNotBefore");

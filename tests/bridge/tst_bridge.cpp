@@ -14,11 +14,9 @@
 
 #include <pantrellehost/hostplatform.h>
 
-#include <QAndroidJniEnvironment>
-#include <QAndroidJniObject>
+#include <jniapi.h>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QtAndroid>
 
 #include <functional>
 
@@ -41,13 +39,13 @@ const QString rsaTransformation = QStringLiteral("RSA/ECB/PKCS1Padding");
 
 bool exceptionPending()
 {
-    QAndroidJniEnvironment env;
+    JniEnvironment env;
     return env->ExceptionCheck();
 }
 
 int javaStaticInt(const char *className, const char *fieldName)
 {
-    QAndroidJniEnvironment env;
+    JniEnvironment env;
     const jclass clazz = env->FindClass(className);
     const jint value = env->GetStaticIntField(clazz, env->GetStaticFieldID(clazz, fieldName, "I"));
     env->DeleteLocalRef(clazz);
@@ -66,7 +64,7 @@ bool generateKeyPair(const QString &alias)
     const java::util::Calendar end = java::util::Calendar::getInstance();
     end.add(java::util::Calendar::YEAR, 99);
     const android::security::KeyPairGeneratorSpec parameters =
-            android::security::KeyPairGeneratorSpec::Builder(android::content::Context(QtAndroid::androidActivity()))
+            android::security::KeyPairGeneratorSpec::Builder(android::content::Context(jni::currentContext()))
                     .setAlias(alias)
                     .setSubject(javax::security::auth::x500::X500Principal(QStringLiteral("CN=Bridge, O=Test")))
                     .setSerialNumber(java::math::BigInteger::ONE)
@@ -178,7 +176,7 @@ void TestBridge::exceptionTest()
     QVERIFY(java::lang::Object::handleExceptions());
 
     {
-        QAndroidJniEnvironment env;
+        JniEnvironment env;
         const jclass clazz = env->FindClass("java/lang/IllegalStateException");
         QCOMPARE(env->ThrowNew(clazz, "thrown by the test"), 0);
         env->DeleteLocalRef(clazz);
@@ -336,7 +334,7 @@ void TestBridge::convertedWrapperSharesObject()
         QVERIFY(entry.isValid());
         converted = KeyStore::PrivateKeyEntry(entry);
         QVERIFY(converted == entry);
-        QAndroidJniEnvironment env;
+        JniEnvironment env;
         QVERIFY(env->IsSameObject(converted.object(), entry.object()));
     }
     // The conversion outlives the wrapper it came from.
@@ -352,7 +350,7 @@ void TestBridge::constantsAreTheJdkValues()
     QVERIFY(Cipher::ENCRYPT_MODE != Cipher::DECRYPT_MODE);
 
     QVERIFY(java::math::BigInteger::ONE.isValid());
-    QAndroidJniEnvironment env;
+    JniEnvironment env;
     const jclass clazz = env->FindClass("java/math/BigInteger");
     const jobject one =
             env->GetStaticObjectField(clazz, env->GetStaticFieldID(clazz, "ONE", "Ljava/math/BigInteger;"));
@@ -382,7 +380,7 @@ void TestBridge::byteArraysRoundTrip()
     const ByteArrayOutputStream output;
     QVERIFY(output.write(bytes));
     // Java sees exactly size() bytes: nothing is added and nothing stops at a zero.
-    QCOMPARE(intCallResult(output.callMethod<jint>("size")), bytes.size());
+    QCOMPARE(intCallResult(jni::callMethod<jint>(output, "size")), bytes.size());
     const QByteArray copied = output.toByteArray();
     QVERIFY(!copied.isNull());
     QCOMPARE(copied, bytes);
@@ -434,7 +432,7 @@ void TestBridge::calendarAddTakesFieldThenAmount()
 {
     const java::util::Calendar calendar = java::util::Calendar::getInstance();
     const auto year = [&calendar] {
-        return intCallResult(calendar.callMethod<jint>("get", "(I)I", jint(java::util::Calendar::YEAR)));
+        return intCallResult(jni::callMethod<jint>(calendar, "get", "(I)I", jint(java::util::Calendar::YEAR)));
     };
     const int before = year();
     // Taken the other way round, 40 is no calendar field and Java throws.

@@ -4,7 +4,6 @@
 
 #include "javacalls.h"
 
-#include <QAndroidJniEnvironment>
 
 namespace JavaCalls {
 
@@ -13,39 +12,39 @@ namespace {
 const char keyStoreClass[] = "java/security/KeyStore";
 const char cipherClass[] = "javax/crypto/Cipher";
 
-bool callable(const QAndroidJniObject &object)
+bool callable(const JniObject &object)
 {
     return !exceptionPending() && object.isValid();
 }
 
 // A Cipher of transformation, initialised in the mode that modeField names with key and parameters.
-QAndroidJniObject initialisedCipher(const char *transformation, const char *modeField, const QAndroidJniObject &key,
-                                    const QAndroidJniObject &parameters = QAndroidJniObject())
+JniObject initialisedCipher(const char *transformation, const char *modeField, const JniObject &key,
+                                    const JniObject &parameters = JniObject())
 {
     if (!callable(key))
         return {};
-    const QAndroidJniObject cipher = QAndroidJniObject::callStaticObjectMethod(
+    const JniObject cipher = jni::callStaticObjectMethod(
         cipherClass, "getInstance", "(Ljava/lang/String;)Ljavax/crypto/Cipher;",
         javaString(QString::fromLatin1(transformation)).object());
     if (!callable(cipher))
         return {};
-    const jint mode = QAndroidJniObject::getStaticField<jint>(cipherClass, modeField);
+    const jint mode = JniObject::getStaticField<jint>(cipherClass, modeField);
     if (parameters.isValid())
         checkedCall<void>(cipher, "init", "(ILjava/security/Key;Ljava/security/spec/AlgorithmParameterSpec;)V", mode,
                           key.object(), parameters.object());
     else
         checkedCall<void>(cipher, "init", "(ILjava/security/Key;)V", mode, key.object());
-    return exceptionPending() ? QAndroidJniObject() : cipher;
+    return exceptionPending() ? JniObject() : cipher;
 }
 
-QByteArray finalBytes(const QAndroidJniObject &cipher, const QByteArray &input)
+QByteArray finalBytes(const JniObject &cipher, const QByteArray &input)
 {
     if (!callable(cipher))
         return {};
-    return toByteArray(cipher.callObjectMethod("doFinal", "([B)[B", javaByteArray(input).object()));
+    return toByteArray(jni::callObjectMethod(cipher, "doFinal", "([B)[B", javaByteArray(input).object()));
 }
 
-QByteArray rsaCipher(const char *modeField, const QAndroidJniObject &key, const QByteArray &input)
+QByteArray rsaCipher(const char *modeField, const JniObject &key, const QByteArray &input)
 {
     return finalBytes(initialisedCipher("RSA/ECB/PKCS1Padding", modeField, key), input);
 }
@@ -64,27 +63,27 @@ bool failedAt(const char *step, QString *reason)
 
 bool exceptionPending()
 {
-    QAndroidJniEnvironment env;
+    JniEnvironment env;
     return env->ExceptionCheck();
 }
 
 JavaException takeException()
 {
-    QAndroidJniEnvironment env;
+    JniEnvironment env;
     if (!env->ExceptionCheck())
         return {};
     const jthrowable pending = env->ExceptionOccurred();
     // Cleared first: no reference may be made while an exception is pending.
     env->ExceptionClear();
-    const QAndroidJniObject throwable = QAndroidJniObject::fromLocalRef(pending);
-    const QAndroidJniObject javaClass = throwable.callObjectMethod("getClass", "()Ljava/lang/Class;");
-    return {javaClass.callObjectMethod<jstring>("getName").toString(),
-            throwable.callObjectMethod<jstring>("getMessage").toString()};
+    const JniObject throwable = JniObject::fromLocalRef(pending);
+    const JniObject javaClass = jni::callObjectMethod(throwable, "getClass", "()Ljava/lang/Class;");
+    return {jni::callObjectMethod<jstring>(javaClass, "getName").toString(),
+            jni::callObjectMethod<jstring>(throwable, "getMessage").toString()};
 }
 
 bool describeAndClearException()
 {
-    QAndroidJniEnvironment env;
+    JniEnvironment env;
     if (!env->ExceptionCheck())
         return false;
     env->ExceptionDescribe();
@@ -92,93 +91,93 @@ bool describeAndClearException()
     return true;
 }
 
-QAndroidJniObject callObject(const QAndroidJniObject &object, const char *methodName, const char *signature)
+JniObject callObject(const JniObject &object, const char *methodName, const char *signature)
 {
     if (!callable(object))
         return {};
-    return object.callObjectMethod(methodName, signature);
+    return jni::callObjectMethod(object, methodName, signature);
 }
 
-QAndroidJniObject javaString(const QString &text)
+JniObject javaString(const QString &text)
 {
     if (exceptionPending())
         return {};
-    return QAndroidJniObject::fromString(text);
+    return JniObject::fromString(text);
 }
 
-QAndroidJniObject javaDate(qint64 msecsSinceEpoch)
+JniObject javaDate(qint64 msecsSinceEpoch)
 {
     if (exceptionPending())
         return {};
-    return QAndroidJniObject("java/util/Date", "(J)V", jlong(msecsSinceEpoch));
+    return jni::newObject("java/util/Date", "(J)V", jlong(msecsSinceEpoch));
 }
 
-qint64 msecsSinceEpoch(const QAndroidJniObject &date)
+qint64 msecsSinceEpoch(const JniObject &date)
 {
     return checkedCall<jlong>(date, "getTime", "()J");
 }
 
-QAndroidJniObject javaByteArray(const QByteArray &bytes)
+JniObject javaByteArray(const QByteArray &bytes)
 {
     if (exceptionPending())
         return {};
-    QAndroidJniEnvironment env;
+    JniEnvironment env;
     const jbyteArray array = env->NewByteArray(bytes.size());
     env->SetByteArrayRegion(array, 0, bytes.size(), reinterpret_cast<const jbyte *>(bytes.constData()));
-    return QAndroidJniObject::fromLocalRef(array);
+    return JniObject::fromLocalRef(array);
 }
 
-QByteArray toByteArray(const QAndroidJniObject &javaBytes)
+QByteArray toByteArray(const JniObject &javaBytes)
 {
     if (!callable(javaBytes))
         return {};
-    QAndroidJniEnvironment env;
+    JniEnvironment env;
     const jbyteArray array = javaBytes.object<jbyteArray>();
     QByteArray bytes(env->GetArrayLength(array), Qt::Uninitialized);
     env->GetByteArrayRegion(array, 0, bytes.size(), reinterpret_cast<jbyte *>(bytes.data()));
     return bytes;
 }
 
-QAndroidJniObject openKeyStore()
+JniObject openKeyStore()
 {
     if (exceptionPending())
         return {};
-    const QAndroidJniObject keyStore = QAndroidJniObject::callStaticObjectMethod(
+    const JniObject keyStore = jni::callStaticObjectMethod(
         keyStoreClass, "getInstance", "(Ljava/lang/String;)Ljava/security/KeyStore;",
         javaString(QStringLiteral("AndroidKeyStore")).object());
     checkedCall<void>(keyStore, "load", "(Ljava/security/KeyStore$LoadStoreParameter;)V", jobject(nullptr));
-    return exceptionPending() ? QAndroidJniObject() : keyStore;
+    return exceptionPending() ? JniObject() : keyStore;
 }
 
-bool containsAlias(const QAndroidJniObject &keyStore, const QString &alias)
+bool containsAlias(const JniObject &keyStore, const QString &alias)
 {
     if (!callable(keyStore))
         return false;
     return checkedCall<jboolean>(keyStore, "containsAlias", "(Ljava/lang/String;)Z", javaString(alias).object());
 }
 
-QAndroidJniObject getEntry(const QAndroidJniObject &keyStore, const QString &alias)
+JniObject getEntry(const JniObject &keyStore, const QString &alias)
 {
     if (!callable(keyStore))
         return {};
-    return keyStore.callObjectMethod(
+    return jni::callObjectMethod(keyStore, 
         "getEntry", "(Ljava/lang/String;Ljava/security/KeyStore$ProtectionParameter;)Ljava/security/KeyStore$Entry;",
         javaString(alias).object(), jobject(nullptr));
 }
 
-void deleteEntry(const QAndroidJniObject &keyStore, const QString &alias)
+void deleteEntry(const JniObject &keyStore, const QString &alias)
 {
     if (!callable(keyStore))
         return;
     checkedCall<void>(keyStore, "deleteEntry", "(Ljava/lang/String;)V", javaString(alias).object());
 }
 
-QStringList aliases(const QAndroidJniObject &keyStore)
+QStringList aliases(const JniObject &keyStore)
 {
     QStringList result;
-    const QAndroidJniObject enumeration = callObject(keyStore, "aliases", "()Ljava/util/Enumeration;");
+    const JniObject enumeration = callObject(keyStore, "aliases", "()Ljava/util/Enumeration;");
     while (checkedCall<jboolean>(enumeration, "hasMoreElements", "()Z")) {
-        const QAndroidJniObject alias = callObject(enumeration, "nextElement", "()Ljava/lang/Object;");
+        const JniObject alias = callObject(enumeration, "nextElement", "()Ljava/lang/Object;");
         if (exceptionPending())
             break;
         result << alias.toString();
@@ -186,31 +185,31 @@ QStringList aliases(const QAndroidJniObject &keyStore)
     return result;
 }
 
-QAndroidJniObject privateKeyOf(const QAndroidJniObject &entry)
+JniObject privateKeyOf(const JniObject &entry)
 {
     return callObject(entry, "getPrivateKey", "()Ljava/security/PrivateKey;");
 }
 
-QAndroidJniObject certificateOf(const QAndroidJniObject &entry)
+JniObject certificateOf(const JniObject &entry)
 {
     return callObject(entry, "getCertificate", "()Ljava/security/cert/Certificate;");
 }
 
-QAndroidJniObject publicKeyOf(const QAndroidJniObject &entry)
+JniObject publicKeyOf(const JniObject &entry)
 {
     return callObject(certificateOf(entry), "getPublicKey", "()Ljava/security/PublicKey;");
 }
 
 bool keyStoreLoadsWholly(QString *reason, int *entryCount)
 {
-    const QAndroidJniObject keyStore = openKeyStore();
+    const JniObject keyStore = openKeyStore();
     if (failedAt("loading the key store", reason))
         return false;
     const QStringList listed = aliases(keyStore);
     if (failedAt("listing the aliases", reason))
         return false;
     for (const QString &alias : listed) {
-        const QAndroidJniObject entry = getEntry(keyStore, alias);
+        const JniObject entry = getEntry(keyStore, alias);
         if (failedAt("fetching a listed entry", reason))
             return false;
         if (!entry.isValid()) {
@@ -223,12 +222,12 @@ bool keyStoreLoadsWholly(QString *reason, int *entryCount)
     return true;
 }
 
-QByteArray rsaEncrypt(const QAndroidJniObject &publicKey, const QByteArray &plainText)
+QByteArray rsaEncrypt(const JniObject &publicKey, const QByteArray &plainText)
 {
     return rsaCipher("ENCRYPT_MODE", publicKey, plainText);
 }
 
-QByteArray rsaDecrypt(const QAndroidJniObject &privateKey, const QByteArray &cipherText)
+QByteArray rsaDecrypt(const JniObject &privateKey, const QByteArray &cipherText)
 {
     return rsaCipher("DECRYPT_MODE", privateKey, cipherText);
 }
@@ -238,15 +237,15 @@ QByteArray aesGcmDecrypt(const QByteArray &key, const QByteArray &nonce, const Q
 {
     if (exceptionPending())
         return {};
-    const QAndroidJniObject secretKey("javax/crypto/spec/SecretKeySpec", "([BLjava/lang/String;)V",
+    const JniObject secretKey = jni::newObject("javax/crypto/spec/SecretKeySpec", "([BLjava/lang/String;)V",
                                       javaByteArray(key).object(), javaString(QStringLiteral("AES")).object());
     if (exceptionPending())
         return {};
-    const QAndroidJniObject parameters("javax/crypto/spec/GCMParameterSpec", "(I[B)V", jint(128),
+    const JniObject parameters = jni::newObject("javax/crypto/spec/GCMParameterSpec", "(I[B)V", jint(128),
                                        javaByteArray(nonce).object());
     if (!callable(parameters))
         return {};
-    const QAndroidJniObject cipher = initialisedCipher("AES/GCM/NoPadding", "DECRYPT_MODE", secretKey, parameters);
+    const JniObject cipher = initialisedCipher("AES/GCM/NoPadding", "DECRYPT_MODE", secretKey, parameters);
     if (!callable(cipher))
         return {};
     checkedCall<void>(cipher, "updateAAD", "([B)V", javaByteArray(additionalData).object());

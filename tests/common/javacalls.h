@@ -5,7 +5,7 @@
 #ifndef PANTRELLE_TESTS_JAVACALLS_H
 #define PANTRELLE_TESTS_JAVACALLS_H
 
-#include <QAndroidJniObject>
+#include <jniapi.h>
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -39,46 +39,46 @@ T unlessExceptionCleared(const T &result, const T &fallback = T())
 
 // Calls a method of a void or primitive result, then tests for an exception.
 template <typename T, typename... Args>
-T checkedCall(const QAndroidJniObject &object, const char *methodName, const char *signature, Args... args)
+T checkedCall(const JniObject &object, const char *methodName, const char *signature, Args... args)
 {
     if constexpr (std::is_void_v<T>) {
         if (!exceptionPending() && object.isValid()) {
-            object.callMethod<void>(methodName, signature, args...);
+            jni::callMethod<void>(object, methodName, signature, args...);
             exceptionPending();
         }
     } else {
         if (exceptionPending() || !object.isValid())
             return T();
-        const T result = object.callMethod<T>(methodName, signature, args...);
+        const T result = jni::callMethod<T>(object, methodName, signature, args...);
         exceptionPending();
         return result;
     }
 }
 // Calls a method without arguments that returns an object.
-QAndroidJniObject callObject(const QAndroidJniObject &object, const char *methodName, const char *signature);
+JniObject callObject(const JniObject &object, const char *methodName, const char *signature);
 
-QAndroidJniObject javaString(const QString &text);
-QAndroidJniObject javaDate(qint64 msecsSinceEpoch);
-qint64 msecsSinceEpoch(const QAndroidJniObject &date);
-QAndroidJniObject javaByteArray(const QByteArray &bytes);
-QByteArray toByteArray(const QAndroidJniObject &javaBytes);
+JniObject javaString(const QString &text);
+JniObject javaDate(qint64 msecsSinceEpoch);
+qint64 msecsSinceEpoch(const JniObject &date);
+JniObject javaByteArray(const QByteArray &bytes);
+QByteArray toByteArray(const JniObject &javaBytes);
 
 // KeyStore "AndroidKeyStore", loaded from the location in force now.
-QAndroidJniObject openKeyStore();
-bool containsAlias(const QAndroidJniObject &keyStore, const QString &alias);
-QAndroidJniObject getEntry(const QAndroidJniObject &keyStore, const QString &alias);
-void deleteEntry(const QAndroidJniObject &keyStore, const QString &alias);
-QStringList aliases(const QAndroidJniObject &keyStore);
-QAndroidJniObject privateKeyOf(const QAndroidJniObject &entry);
-QAndroidJniObject certificateOf(const QAndroidJniObject &entry);
-QAndroidJniObject publicKeyOf(const QAndroidJniObject &entry);
+JniObject openKeyStore();
+bool containsAlias(const JniObject &keyStore, const QString &alias);
+JniObject getEntry(const JniObject &keyStore, const QString &alias);
+void deleteEntry(const JniObject &keyStore, const QString &alias);
+QStringList aliases(const JniObject &keyStore);
+JniObject privateKeyOf(const JniObject &entry);
+JniObject certificateOf(const JniObject &entry);
+JniObject publicKeyOf(const JniObject &entry);
 // Loads the key store afresh and fetches every entry it lists; false, with the reason, when
 // loading, listing or any entry fails. Takes the exception that made it fail.
 bool keyStoreLoadsWholly(QString *reason, int *entryCount = nullptr);
 
 // "RSA/ECB/PKCS1Padding" of the JDK.
-QByteArray rsaEncrypt(const QAndroidJniObject &publicKey, const QByteArray &plainText);
-QByteArray rsaDecrypt(const QAndroidJniObject &privateKey, const QByteArray &cipherText);
+QByteArray rsaEncrypt(const JniObject &publicKey, const QByteArray &plainText);
+QByteArray rsaDecrypt(const JniObject &privateKey, const QByteArray &cipherText);
 // "AES/GCM/NoPadding" of the JDK with a 128-bit tag.
 QByteArray aesGcmDecrypt(const QByteArray &key, const QByteArray &nonce, const QByteArray &additionalData,
                          const QByteArray &cipherText);

@@ -77,7 +77,7 @@ void TestExports::symbol_data()
         "Pantrelle::DeleteAllPasswordsJobPrivate::scheduledStart()",
         "Pantrelle::PlainTextStore::keepsKey(QString const&) const",
         "Pantrelle::PlainTextStore::entryKeys()",
-        "Pantrelle::PlainTextStore::removeEntries(QStringList const&)",
+        "Pantrelle::PlainTextStore::removeEntries(" PANTRELLE_STRING_LIST " const&)",
         "Pantrelle::java::security::KeyStore::getEntry(QString const&, "
         "Pantrelle::java::security::KeyStore::ProtectionParameter const&) const",
         "Pantrelle::java::security::KeyStore::PrivateKeyEntry::getCertificate() const",
@@ -133,9 +133,9 @@ void TestExports::symbol_data()
         "byteArrayCallResult",
         "callWithJavaByteArray",
         "objectCallResult",
-        "Pantrelle::java::lang::Object::Object(QAndroidJniObject const&)",
+        "Pantrelle::java::lang::Object::Object(" PANTRELLE_JNI_OBJECT " const&)",
         "Pantrelle::java::security::Key::Key(_jobject*)",
-        "Pantrelle::java::security::KeyStore::KeyStore(QAndroidJniObject const&)",
+        "Pantrelle::java::security::KeyStore::KeyStore(" PANTRELLE_JNI_OBJECT " const&)",
     };
     for (const char *name : internalNames)
         QTest::newRow(name) << QString::fromLatin1(name) << false;

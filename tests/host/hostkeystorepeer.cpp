@@ -9,6 +9,7 @@
 //   hostkeystorepeer lock DIR                  holds the store's lock until standard input closes
 #include "keypairgeneration.h"
 
+#include <jniapi.h>
 #include <javacalls.h>
 
 #include <pantrellehost/hostplatform.h>
@@ -33,11 +34,11 @@ int failed(const char *step)
 
 int generate(const QString &alias, const QByteArray &plainText)
 {
-    const QAndroidJniObject keyPair = generateKeyPair(alias);
+    const JniObject keyPair = generateKeyPair(alias);
     if (!keyPair.isValid())
         return failed("generateKeyPair");
     const QByteArray cipherText =
-        rsaEncrypt(keyPair.callObjectMethod("getPublic", "()Ljava/security/PublicKey;"), plainText);
+        rsaEncrypt(jni::callObjectMethod(keyPair, "getPublic", "()Ljava/security/PublicKey;"), plainText);
     if (cipherText.isEmpty())
         return failed("encrypt");
     std::printf("%s\n", cipherText.toBase64().constData());
@@ -46,7 +47,7 @@ int generate(const QString &alias, const QByteArray &plainText)
 
 int decryptEntry(const QString &alias, const QByteArray &base64)
 {
-    const QAndroidJniObject entry = getEntry(openKeyStore(), alias);
+    const JniObject entry = getEntry(openKeyStore(), alias);
     if (!entry.isValid())
         return failed("getEntry");
     const QByteArray plainText = rsaDecrypt(privateKeyOf(entry), QByteArray::fromBase64(base64));

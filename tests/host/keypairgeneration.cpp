@@ -4,29 +4,29 @@
 
 #include "keypairgeneration.h"
 
+#include <jniapi.h>
 #include <javacalls.h>
 
-#include <QtAndroid>
 
 using namespace JavaCalls;
 
-QAndroidJniObject keyPairSpec(const SpecFields &fields)
+JniObject keyPairSpec(const SpecFields &fields)
 {
     if (exceptionPending())
         return {};
-    const auto argument = [&fields](SpecArgument which, const QAndroidJniObject &value) {
+    const auto argument = [&fields](SpecArgument which, const JniObject &value) {
         return which == fields.nullArgument ? jobject(nullptr) : value.object();
     };
-    const QAndroidJniObject subject("javax/security/auth/x500/X500Principal", "(Ljava/lang/String;)V",
+    const JniObject subject = jni::newObject("javax/security/auth/x500/X500Principal", "(Ljava/lang/String;)V",
                                     javaString(fields.subject).object());
-    const QAndroidJniObject serialNumber("java/math/BigInteger", "(Ljava/lang/String;)V",
+    const JniObject serialNumber = jni::newObject("java/math/BigInteger", "(Ljava/lang/String;)V",
                                          javaString(fields.serialNumber).object());
     struct Setter
     {
         SpecArgument which;
         const char *name;
         const char *signature;
-        QAndroidJniObject value;
+        JniObject value;
     };
     const Setter setters[] = {
         {SpecArgument::Alias, "setAlias", "(Ljava/lang/String;)Landroid/security/KeyPairGeneratorSpec$Builder;",
@@ -41,25 +41,25 @@ QAndroidJniObject keyPairSpec(const SpecFields &fields)
          javaDate(fields.endMsecs)},
     };
     // Made last: once it throws, no other Java call may run before the exception is taken.
-    const QAndroidJniObject builder("android/security/KeyPairGeneratorSpec$Builder", "(Landroid/content/Context;)V",
-                                    argument(SpecArgument::Context, QtAndroid::androidActivity()));
+    const JniObject builder = jni::newObject("android/security/KeyPairGeneratorSpec$Builder", "(Landroid/content/Context;)V",
+                                    argument(SpecArgument::Context, jni::currentContext()));
     if (exceptionPending())
         return {};
     for (const Setter &setter : setters) {
         if (setter.which == fields.missingArgument)
             continue;
-        builder.callObjectMethod(setter.name, setter.signature, argument(setter.which, setter.value));
+        jni::callObjectMethod(builder, setter.name, setter.signature, argument(setter.which, setter.value));
         if (exceptionPending())
             return {};
     }
-    return builder.callObjectMethod("build", "()Landroid/security/KeyPairGeneratorSpec;");
+    return jni::callObjectMethod(builder, "build", "()Landroid/security/KeyPairGeneratorSpec;");
 }
 
-QAndroidJniObject generateKeyPair(const QAndroidJniObject &spec)
+JniObject generateKeyPair(const JniObject &spec)
 {
     if (exceptionPending())
         return {};
-    const QAndroidJniObject generator = QAndroidJniObject::callStaticObjectMethod(
+    const JniObject generator = jni::callStaticObjectMethod(
         "java/security/KeyPairGenerator", "getInstance",
         "(Ljava/lang/String;Ljava/lang/String;)Ljava/security/KeyPairGenerator;",
         javaString(QStringLiteral("RSA")).object(), javaString(QStringLiteral("AndroidKeyStore")).object());
@@ -68,14 +68,14 @@ QAndroidJniObject generateKeyPair(const QAndroidJniObject &spec)
     checkedCall<void>(generator, "initialize", "(Ljava/security/spec/AlgorithmParameterSpec;)V", spec.object());
     if (exceptionPending())
         return {};
-    return generator.callObjectMethod("generateKeyPair", "()Ljava/security/KeyPair;");
+    return jni::callObjectMethod(generator, "generateKeyPair", "()Ljava/security/KeyPair;");
 }
 
-QAndroidJniObject generateKeyPair(const QString &alias)
+JniObject generateKeyPair(const QString &alias)
 {
     SpecFields fields;
     fields.alias = alias;
-    const QAndroidJniObject spec = keyPairSpec(fields);
+    const JniObject spec = keyPairSpec(fields);
     if (exceptionPending())
         return {};
     return generateKeyPair(spec);

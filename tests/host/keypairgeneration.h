@@ -5,7 +5,7 @@
 #ifndef PANTRELLE_TESTS_KEYPAIRGENERATION_H
 #define PANTRELLE_TESTS_KEYPAIRGENERATION_H
 
-#include <QAndroidJniObject>
+#include <jniapi.h>
 #include <QString>
 
 // Key pairs made the way the library makes them, through a KeyPairGeneratorSpec. Like the calls
@@ -25,9 +25,9 @@ struct SpecFields
     SpecArgument missingArgument = SpecArgument::None;
 };
 // A KeyPairGeneratorSpec built with the setters of its Builder, the context being the activity.
-QAndroidJniObject keyPairSpec(const SpecFields &fields);
+JniObject keyPairSpec(const SpecFields &fields);
 // KeyPairGenerator "RSA" of "AndroidKeyStore", initialised with the KeyPairGeneratorSpec; the generated KeyPair.
-QAndroidJniObject generateKeyPair(const QAndroidJniObject &spec);
-QAndroidJniObject generateKeyPair(const QString &alias);
+JniObject generateKeyPair(const JniObject &spec);
+JniObject generateKeyPair(const QString &alias);
 
 #endif

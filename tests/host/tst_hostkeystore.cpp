@@ -8,8 +8,7 @@
 
 #include <pantrellehost/hostplatform.h>
 
-#include <QAndroidJniEnvironment>
-#include <QAndroidJniObject>
+#include <jniapi.h>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -17,7 +16,6 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
-#include <QtAndroid>
 #include <QtTest>
 
 #include <memory>
@@ -38,12 +36,12 @@ namespace {
 
 const QByteArray plainText = QByteArrayLiteral("correct horse battery staple");
 
-QString javaClassName(const QAndroidJniObject &object)
+QString javaClassName(const JniObject &object)
 {
-    return object.callObjectMethod("getClass", "()Ljava/lang/Class;").callObjectMethod<jstring>("getName").toString();
+    return jni::callObjectMethod(object, "getClass", "()Ljava/lang/Class;").callObjectMethod<jstring>("getName").toString();
 }
 
-bool javaEquals(const QAndroidJniObject &left, const QAndroidJniObject &right)
+bool javaEquals(const JniObject &left, const JniObject &right)
 {
     return checkedCall<jboolean>(left, "equals", "(Ljava/lang/Object;)Z", right.object());
 }
@@ -163,20 +161,20 @@ QString TestHostKeyStore::storePath() const
 
 void TestHostKeyStore::roundTrip()
 {
-    const QAndroidJniObject keyStore = openKeyStore();
+    const JniObject keyStore = openKeyStore();
     QVERIFY_NO_JAVA_EXCEPTION();
     const QString alias = QStringLiteral("service/key");
     QVERIFY(!containsAlias(keyStore, alias));
 
-    const QAndroidJniObject keyPair = generateKeyPair(alias);
+    const JniObject keyPair = generateKeyPair(alias);
     QVERIFY_NO_JAVA_EXCEPTION();
     QVERIFY(keyPair.isValid());
     QVERIFY(containsAlias(keyStore, alias));
 
-    const QAndroidJniObject entry = getEntry(keyStore, alias);
+    const JniObject entry = getEntry(keyStore, alias);
     QVERIFY_NO_JAVA_EXCEPTION();
     QCOMPARE(javaClassName(entry), QStringLiteral("java.security.KeyStore$PrivateKeyEntry"));
-    QVERIFY(javaEquals(keyPair.callObjectMethod("getPublic", "()Ljava/security/PublicKey;"), publicKeyOf(entry)));
+    QVERIFY(javaEquals(jni::callObjectMethod(keyPair, "getPublic", "()Ljava/security/PublicKey;"), publicKeyOf(entry)));
 
     const QByteArray cipherText = rsaEncrypt(publicKeyOf(entry), plainText);
     QVERIFY_NO_JAVA_EXCEPTION();
@@ -184,7 +182,7 @@ void TestHostKeyStore::roundTrip()
     QCOMPARE(rsaDecrypt(privateKeyOf(entry), cipherText), plainText);
     QVERIFY_NO_JAVA_EXCEPTION();
     // BouncyCastle only builds certificates: the cipher must stay the JDK's.
-    QVERIFY(!QAndroidJniObject::callStaticObjectMethod("java/security/Security", "getProvider",
+    QVERIFY(!jni::callStaticObjectMethod("java/security/Security", "getProvider",
                                                        "(Ljava/lang/String;)Ljava/security/Provider;",
                                                        javaString(QStringLiteral("BC")).object())
                  .isValid());
@@ -230,38 +228,38 @@ void TestHostKeyStore::certificateFields()
     QVERIFY(generateKeyPair(keyPairSpec(fields)).isValid());
     QVERIFY_NO_JAVA_EXCEPTION();
 
-    const QAndroidJniObject keyStore = openKeyStore();
-    const QAndroidJniObject certificate = certificateOf(getEntry(keyStore, fields.alias));
+    const JniObject keyStore = openKeyStore();
+    const JniObject certificate = certificateOf(getEntry(keyStore, fields.alias));
     QVERIFY_NO_JAVA_EXCEPTION();
 
-    const QAndroidJniObject expectedName("javax/security/auth/x500/X500Principal", "(Ljava/lang/String;)V",
+    const JniObject expectedName = jni::newObject("javax/security/auth/x500/X500Principal", "(Ljava/lang/String;)V",
                                          javaString(subject).object());
-    QVERIFY(javaEquals(certificate.callObjectMethod("getSubjectX500Principal",
+    QVERIFY(javaEquals(jni::callObjectMethod(certificate, "getSubjectX500Principal",
                                                     "()Ljavax/security/auth/x500/X500Principal;"),
                        expectedName));
-    QVERIFY(javaEquals(certificate.callObjectMethod("getIssuerX500Principal",
+    QVERIFY(javaEquals(jni::callObjectMethod(certificate, "getIssuerX500Principal",
                                                     "()Ljavax/security/auth/x500/X500Principal;"),
                        expectedName));
-    QCOMPARE(certificate.callObjectMethod("getSerialNumber", "()Ljava/math/BigInteger;").toString(), serialNumber);
-    QCOMPARE(checkedCall<jlong>(certificate.callObjectMethod("getNotBefore", "()Ljava/util/Date;"), "getTime", "()J") / 1000,
+    QCOMPARE(jni::callObjectMethod(certificate, "getSerialNumber", "()Ljava/math/BigInteger;").toString(), serialNumber);
+    QCOMPARE(checkedCall<jlong>(jni::callObjectMethod(certificate, "getNotBefore", "()Ljava/util/Date;"), "getTime", "()J") / 1000,
              startMsecs / 1000);
-    QCOMPARE(checkedCall<jlong>(certificate.callObjectMethod("getNotAfter", "()Ljava/util/Date;"), "getTime", "()J") / 1000,
+    QCOMPARE(checkedCall<jlong>(jni::callObjectMethod(certificate, "getNotAfter", "()Ljava/util/Date;"), "getTime", "()J") / 1000,
              endMsecs / 1000);
     QCOMPARE(checkedCall<jint>(certificate, "getVersion", "()I"), 3);
-    QCOMPARE(certificate.callObjectMethod<jstring>("getSigAlgName").toString(), QStringLiteral("SHA256withRSA"));
+    QCOMPARE(jni::callObjectMethod<jstring>(certificate, "getSigAlgName").toString(), QStringLiteral("SHA256withRSA"));
 
-    const QAndroidJniObject publicKey = certificate.callObjectMethod("getPublicKey", "()Ljava/security/PublicKey;");
-    QCOMPARE(checkedCall<jint>(publicKey.callObjectMethod("getModulus", "()Ljava/math/BigInteger;"), "bitLength", "()I"),
+    const JniObject publicKey = jni::callObjectMethod(certificate, "getPublicKey", "()Ljava/security/PublicKey;");
+    QCOMPARE(checkedCall<jint>(jni::callObjectMethod(publicKey, "getModulus", "()Ljava/math/BigInteger;"), "bitLength", "()I"),
              2048);
     // Self-signed: the certificate's own key verifies its signature.
-    certificate.callMethod<void>("verify", "(Ljava/security/PublicKey;)V", publicKey.object());
+    jni::callMethod<void>(certificate, "verify", "(Ljava/security/PublicKey;)V", publicKey.object());
     QVERIFY_NO_JAVA_EXCEPTION();
 
-    const QAndroidJniObject chain = keyStore.callObjectMethod(
+    const JniObject chain = jni::callObjectMethod(keyStore, 
         "getCertificateChain", "(Ljava/lang/String;)[Ljava/security/cert/Certificate;",
         javaString(fields.alias).object());
     QVERIFY_NO_JAVA_EXCEPTION();
-    QAndroidJniEnvironment env;
+    JniEnvironment env;
     QCOMPARE(env->GetArrayLength(chain.object<jobjectArray>()), 1);
 }
 
@@ -312,7 +310,7 @@ void TestHostKeyStore::builderArguments()
     fields.endMsecs = endMsecs;
     fields.nullArgument = nullArgument;
     fields.missingArgument = missingArgument;
-    const QAndroidJniObject spec = keyPairSpec(fields);
+    const JniObject spec = keyPairSpec(fields);
     const JavaException thrown = takeException();
     QCOMPARE(thrown.className, exceptionClass);
     QCOMPARE(thrown.message, message);
@@ -321,34 +319,34 @@ void TestHostKeyStore::builderArguments()
 
 void TestHostKeyStore::generatorTakesOnlySpec()
 {
-    const QAndroidJniObject generator = QAndroidJniObject::callStaticObjectMethod(
+    const JniObject generator = jni::callStaticObjectMethod(
         "java/security/KeyPairGenerator", "getInstance",
         "(Ljava/lang/String;Ljava/lang/String;)Ljava/security/KeyPairGenerator;",
         javaString(QStringLiteral("RSA")).object(), javaString(QStringLiteral("AndroidKeyStore")).object());
     QVERIFY_NO_JAVA_EXCEPTION();
 
-    generator.callObjectMethod("generateKeyPair", "()Ljava/security/KeyPair;");
+    jni::callObjectMethod(generator, "generateKeyPair", "()Ljava/security/KeyPair;");
     QCOMPARE(takeException().className, QStringLiteral("java.lang.IllegalStateException"));
 
-    generator.callMethod<void>("initialize", "(I)V", jint(2048));
+    jni::callMethod<void>(generator, "initialize", "(I)V", jint(2048));
     QCOMPARE(takeException().className, QStringLiteral("java.lang.IllegalArgumentException"));
 
-    const QAndroidJniObject publicExponent = QAndroidJniObject::getStaticObjectField(
+    const JniObject publicExponent = JniObject::getStaticObjectField(
         "java/security/spec/RSAKeyGenParameterSpec", "F4", "Ljava/math/BigInteger;");
-    const QAndroidJniObject rsaSpec("java/security/spec/RSAKeyGenParameterSpec", "(ILjava/math/BigInteger;)V",
+    const JniObject rsaSpec = jni::newObject("java/security/spec/RSAKeyGenParameterSpec", "(ILjava/math/BigInteger;)V",
                                     jint(2048), publicExponent.object());
-    generator.callMethod<void>("initialize", "(Ljava/security/spec/AlgorithmParameterSpec;)V", rsaSpec.object());
+    jni::callMethod<void>(generator, "initialize", "(Ljava/security/spec/AlgorithmParameterSpec;)V", rsaSpec.object());
     QCOMPARE(takeException().className, QStringLiteral("java.security.InvalidAlgorithmParameterException"));
 
     // A refused initialisation leaves the generator without a spec.
-    generator.callObjectMethod("generateKeyPair", "()Ljava/security/KeyPair;");
+    jni::callObjectMethod(generator, "generateKeyPair", "()Ljava/security/KeyPair;");
     QCOMPARE(takeException().className, QStringLiteral("java.lang.IllegalStateException"));
     QVERIFY(!QFileInfo::exists(storePath()));
 }
 
 void TestHostKeyStore::loadRequiredBeforeUse()
 {
-    const QAndroidJniObject keyStore = QAndroidJniObject::callStaticObjectMethod(
+    const JniObject keyStore = jni::callStaticObjectMethod(
         "java/security/KeyStore", "getInstance", "(Ljava/lang/String;)Ljava/security/KeyStore;",
         javaString(QStringLiteral("AndroidKeyStore")).object());
     QVERIFY_NO_JAVA_EXCEPTION();
@@ -362,11 +360,11 @@ void TestHostKeyStore::loadRequiredBeforeUse()
     QCOMPARE(takeException().className, keyStoreException);
 
     // The store has no stream form: only load(null) opens it.
-    const QAndroidJniObject stream("java/io/ByteArrayInputStream", "([B)V", javaByteArray("x").object());
-    keyStore.callMethod<void>("load", "(Ljava/io/InputStream;[C)V", stream.object(), jobject(nullptr));
+    const JniObject stream = jni::newObject("java/io/ByteArrayInputStream", "([B)V", javaByteArray("x").object());
+    jni::callMethod<void>(keyStore, "load", "(Ljava/io/InputStream;[C)V", stream.object(), jobject(nullptr));
     QCOMPARE(takeException().className, QStringLiteral("java.lang.IllegalArgumentException"));
 
-    keyStore.callMethod<void>("load", "(Ljava/security/KeyStore$LoadStoreParameter;)V", jobject(nullptr));
+    jni::callMethod<void>(keyStore, "load", "(Ljava/security/KeyStore$LoadStoreParameter;)V", jobject(nullptr));
     QVERIFY_NO_JAVA_EXCEPTION();
     QVERIFY(!containsAlias(keyStore, QStringLiteral("a")));
     QVERIFY_NO_JAVA_EXCEPTION();
@@ -379,16 +377,16 @@ void TestHostKeyStore::persistsBetweenProcesses()
         runPeer({QStringLiteral("generate"), storePath(), QStringLiteral("peer/alias"), fromPeer});
     QVERIFY2(generated.exitCode == 0, generated.errors.constData());
 
-    const QAndroidJniObject entry = getEntry(openKeyStore(), QStringLiteral("peer/alias"));
+    const JniObject entry = getEntry(openKeyStore(), QStringLiteral("peer/alias"));
     QVERIFY_NO_JAVA_EXCEPTION();
     QVERIFY(entry.isValid());
     QCOMPARE(rsaDecrypt(privateKeyOf(entry), QByteArray::fromBase64(generated.output)), fromPeer.toUtf8());
     QVERIFY_NO_JAVA_EXCEPTION();
 
-    const QAndroidJniObject keyPair = generateKeyPair(QStringLiteral("test/alias"));
+    const JniObject keyPair = generateKeyPair(QStringLiteral("test/alias"));
     QVERIFY_NO_JAVA_EXCEPTION();
     const QByteArray cipherText =
-        rsaEncrypt(keyPair.callObjectMethod("getPublic", "()Ljava/security/PublicKey;"), plainText);
+        rsaEncrypt(jni::callObjectMethod(keyPair, "getPublic", "()Ljava/security/PublicKey;"), plainText);
     QVERIFY_NO_JAVA_EXCEPTION();
     const PeerResult decrypted = runPeer({QStringLiteral("decrypt"), storePath(), QStringLiteral("test/alias"),
                                           QString::fromLatin1(cipherText.toBase64())});
@@ -401,13 +399,13 @@ void TestHostKeyStore::generationReplacesPairOfOtherProcess()
     // A pair made by another process replaces this one's, as a second generation does on a device.
     QVERIFY(generateKeyPair(QStringLiteral("shared/alias")).isValid());
     QVERIFY_NO_JAVA_EXCEPTION();
-    const QAndroidJniObject oldPublicKey = publicKeyOf(getEntry(openKeyStore(), QStringLiteral("shared/alias")));
+    const JniObject oldPublicKey = publicKeyOf(getEntry(openKeyStore(), QStringLiteral("shared/alias")));
     QVERIFY_NO_JAVA_EXCEPTION();
 
     const PeerResult generated =
         runPeer({QStringLiteral("generate"), storePath(), QStringLiteral("shared/alias"), QString::fromLatin1(plainText)});
     QVERIFY2(generated.exitCode == 0, generated.errors.constData());
-    const QAndroidJniObject entry = getEntry(openKeyStore(), QStringLiteral("shared/alias"));
+    const JniObject entry = getEntry(openKeyStore(), QStringLiteral("shared/alias"));
     QVERIFY(!javaEquals(oldPublicKey, publicKeyOf(entry)));
     QCOMPARE(rsaDecrypt(privateKeyOf(entry), QByteArray::fromBase64(generated.output)), plainText);
     QVERIFY_NO_JAVA_EXCEPTION();
@@ -420,7 +418,7 @@ void TestHostKeyStore::permissions()
     const mode_t previousUmask = ::umask(0);
     const QString store = root->filePath(QStringLiteral("parent/child/keystore"));
     PantrelleHost::setKeyStoreLocation(store);
-    const QAndroidJniObject keyPair = generateKeyPair(QStringLiteral("private/alias"));
+    const JniObject keyPair = generateKeyPair(QStringLiteral("private/alias"));
     ::umask(previousUmask);
     QVERIFY_NO_JAVA_EXCEPTION();
     QVERIFY(keyPair.isValid());
@@ -457,9 +455,9 @@ void TestHostKeyStore::hostileAliases()
     QFETCH(QString, alias);
     QFETCH(bool, generates);
 
-    const QAndroidJniObject keyStore = openKeyStore();
+    const JniObject keyStore = openKeyStore();
     QVERIFY_NO_JAVA_EXCEPTION();
-    const QAndroidJniObject keyPair = generateKeyPair(alias);
+    const JniObject keyPair = generateKeyPair(alias);
     if (!generates) {
         QCOMPARE(takeException().className, QStringLiteral("java.lang.IllegalArgumentException"));
         QVERIFY(!containsAlias(keyStore, alias));
@@ -476,7 +474,7 @@ void TestHostKeyStore::hostileAliases()
     QVERIFY(keyPair.isValid());
 
     QVERIFY(containsAlias(keyStore, alias));
-    const QAndroidJniObject entry = getEntry(keyStore, alias);
+    const JniObject entry = getEntry(keyStore, alias);
     QVERIFY_NO_JAVA_EXCEPTION();
     QCOMPARE(rsaDecrypt(privateKeyOf(entry), rsaEncrypt(publicKeyOf(entry), plainText)), plainText);
     QCOMPARE(aliases(keyStore), QStringList{alias});
@@ -538,12 +536,12 @@ void TestHostKeyStore::damagedEntryFailsOnlyItsAlias()
         QVERIFY(QFile::copy(intactFile, damagedFile));
     }
 
-    const QAndroidJniObject keyStore = openKeyStore();
+    const JniObject keyStore = openKeyStore();
     QVERIFY_NO_JAVA_EXCEPTION();
     QVERIFY(!getEntry(keyStore, damaged).isValid());
     QCOMPARE(takeException().className, QStringLiteral("java.security.KeyStoreException"));
 
-    const QAndroidJniObject entry = getEntry(keyStore, intact);
+    const JniObject entry = getEntry(keyStore, intact);
     QVERIFY_NO_JAVA_EXCEPTION();
     QCOMPARE(rsaDecrypt(privateKeyOf(entry), rsaEncrypt(publicKeyOf(entry), plainText)), plainText);
     // Listing skips or names the damaged alias, as far as its file still tells it, but never fails.
@@ -563,7 +561,7 @@ void TestHostKeyStore::lockOfOtherProcessBlocksChange()
 {
     const QString alias = QStringLiteral("locked/alias");
     QVERIFY(generateKeyPair(alias).isValid());
-    const QAndroidJniObject keyStore = openKeyStore();
+    const JniObject keyStore = openKeyStore();
     QVERIFY_NO_JAVA_EXCEPTION();
 
     QProcess peer;
@@ -664,20 +662,20 @@ void TestHostKeyStore::faultSwitches()
     QFETCH(QString, exceptionClass);
     const QString alias = QStringLiteral("fault/alias");
     const auto openAndGenerate = [&alias] {
-        const QAndroidJniObject keyStore = openKeyStore();
-        return exceptionPending() ? QAndroidJniObject() : generateKeyPair(alias);
+        const JniObject keyStore = openKeyStore();
+        return exceptionPending() ? JniObject() : generateKeyPair(alias);
     };
 
     PantrelleHost::setKeyStoreLoadFails(fault == Fault::KeyStoreLoad);
     PantrelleHost::setKeyGenerationFails(fault == Fault::KeyGeneration);
     PantrelleHost::setNoActivity(fault == Fault::NoActivity);
-    QCOMPARE(QtAndroid::androidActivity().isValid(), fault != Fault::NoActivity);
+    QCOMPARE(jni::currentContext().isValid(), fault != Fault::NoActivity);
     QVERIFY(!openAndGenerate().isValid());
     QCOMPARE(takeException().className, exceptionClass);
 
     PantrelleHost::resetFaults();
-    QVERIFY(QtAndroid::androidActivity().isValid());
-    QVERIFY(QtAndroid::androidActivity() == QtAndroid::androidActivity());
+    QVERIFY(jni::currentContext().isValid());
+    QVERIFY(jni::currentContext() == jni::currentContext());
     QVERIFY(!containsAlias(openKeyStore(), alias));
     QVERIFY(openAndGenerate().isValid());
     QVERIFY_NO_JAVA_EXCEPTION();
@@ -687,13 +685,13 @@ void TestHostKeyStore::memoryStore()
 {
     const QString alias = QStringLiteral("memory/alias");
     PantrelleHost::setKeyStoreLocation(QStringLiteral(":memory:"));
-    const QAndroidJniObject memory = openKeyStore();
+    const JniObject memory = openKeyStore();
     QVERIFY(generateKeyPair(alias).isValid());
     QVERIFY_NO_JAVA_EXCEPTION();
 
     // One store for the whole process, and no file anywhere.
     QVERIFY(containsAlias(openKeyStore(), alias));
-    const QAndroidJniObject entry = getEntry(memory, alias);
+    const JniObject entry = getEntry(memory, alias);
     QCOMPARE(rsaDecrypt(privateKeyOf(entry), rsaEncrypt(publicKeyOf(entry), plainText)), plainText);
     QVERIFY_NO_JAVA_EXCEPTION();
     QVERIFY(filesBelow(root->path()).isEmpty());

@@ -2,12 +2,11 @@
 //
 // SPDX-License-Identifier: BSD-3-Clause
 
-// What an application written against Qt Android Extras does, with nothing of the host's own
-// API: open "AndroidKeyStore", make a key pair from a KeyPairGeneratorSpec and encrypt with
+// What an application written against Qt's JNI API does (Qt Android Extras' or Qt Core's, as the
+// major built for offers it), with nothing of the host's own API: open "AndroidKeyStore", make a
+// key pair from a KeyPairGeneratorSpec and encrypt with
 // "RSA/ECB/PKCS1Padding". The store is the default one, under $XDG_DATA_HOME.
-#include <QAndroidJniEnvironment>
-#include <QAndroidJniObject>
-#include <QtAndroid>
+#include <jniapi.h>
 
 #include <QDir>
 #include <QtTest>
@@ -22,34 +21,34 @@ private Q_SLOTS:
 
 namespace {
 
-QAndroidJniObject toJava(const QByteArray &bytes)
+JniObject toJava(const QByteArray &bytes)
 {
-    QAndroidJniEnvironment env;
+    JniEnvironment env;
     const jbyteArray array = env->NewByteArray(bytes.size());
     env->SetByteArrayRegion(array, 0, bytes.size(), reinterpret_cast<const jbyte *>(bytes.constData()));
-    return QAndroidJniObject::fromLocalRef(array);
+    return JniObject::fromLocalRef(array);
 }
 
-QByteArray fromJava(const QAndroidJniObject &bytes)
+QByteArray fromJava(const JniObject &bytes)
 {
     if (!bytes.isValid())
         return {};
-    QAndroidJniEnvironment env;
+    JniEnvironment env;
     const jbyteArray array = bytes.object<jbyteArray>();
     QByteArray result(env->GetArrayLength(array), Qt::Uninitialized);
     env->GetByteArrayRegion(array, 0, result.size(), reinterpret_cast<jbyte *>(result.data()));
     return result;
 }
 
-QByteArray runCipher(const char *modeField, const QAndroidJniObject &key, const QByteArray &input)
+QByteArray runCipher(const char *modeField, const JniObject &key, const QByteArray &input)
 {
-    const QAndroidJniObject cipher = QAndroidJniObject::callStaticObjectMethod(
+    const JniObject cipher = JniObject::callStaticObjectMethod(
         "javax/crypto/Cipher", "getInstance", "(Ljava/lang/String;)Ljavax/crypto/Cipher;",
-        QAndroidJniObject::fromString(QStringLiteral("RSA/ECB/PKCS1Padding")).object());
+        JniObject::fromString(QStringLiteral("RSA/ECB/PKCS1Padding")).object());
     cipher.callMethod<void>("init", "(ILjava/security/Key;)V",
-                            QAndroidJniObject::getStaticField<jint>("javax/crypto/Cipher", modeField), key.object());
+                            JniObject::getStaticField<jint>("javax/crypto/Cipher", modeField), key.object());
     // Void and primitive calls leave the exception test to the caller, as on the platform.
-    QAndroidJniEnvironment env;
+    JniEnvironment env;
     if (env->ExceptionCheck())
         return {};
     return fromJava(cipher.callObjectMethod("doFinal", "([B)[B", toJava(input).object()));
@@ -59,30 +58,30 @@ QByteArray runCipher(const char *modeField, const QAndroidJniObject &key, const 
 
 void TestHostKeyStoreUsage::encryptsWithGeneratedKeyPair()
 {
-    QAndroidJniEnvironment env;
-    const QAndroidJniObject alias = QAndroidJniObject::fromString(QStringLiteral("usage/alias"));
+    JniEnvironment env;
+    const JniObject alias = JniObject::fromString(QStringLiteral("usage/alias"));
 
-    const QAndroidJniObject keyStore = QAndroidJniObject::callStaticObjectMethod(
+    const JniObject keyStore = JniObject::callStaticObjectMethod(
         "java/security/KeyStore", "getInstance", "(Ljava/lang/String;)Ljava/security/KeyStore;",
-        QAndroidJniObject::fromString(QStringLiteral("AndroidKeyStore")).object());
+        JniObject::fromString(QStringLiteral("AndroidKeyStore")).object());
     keyStore.callMethod<void>("load", "(Ljava/security/KeyStore$LoadStoreParameter;)V", jobject(nullptr));
     QVERIFY(!env->ExceptionCheck());
 
-    const QAndroidJniObject calendar =
-        QAndroidJniObject::callStaticObjectMethod("java/util/Calendar", "getInstance", "()Ljava/util/Calendar;");
-    const QAndroidJniObject start = calendar.callObjectMethod("getTime", "()Ljava/util/Date;");
-    calendar.callMethod<void>("add", "(II)V", QAndroidJniObject::getStaticField<jint>("java/util/Calendar", "YEAR"),
+    const JniObject calendar =
+        JniObject::callStaticObjectMethod("java/util/Calendar", "getInstance", "()Ljava/util/Calendar;");
+    const JniObject start = calendar.callObjectMethod("getTime", "()Ljava/util/Date;");
+    calendar.callMethod<void>("add", "(II)V", JniObject::getStaticField<jint>("java/util/Calendar", "YEAR"),
                               jint(99));
     QVERIFY(!env->ExceptionCheck());
-    const QAndroidJniObject end = calendar.callObjectMethod("getTime", "()Ljava/util/Date;");
-    const QAndroidJniObject subject("javax/security/auth/x500/X500Principal", "(Ljava/lang/String;)V",
-                                    QAndroidJniObject::fromString(QStringLiteral("CN=Pantrelle")).object());
-    const QAndroidJniObject serialNumber =
-        QAndroidJniObject::getStaticObjectField("java/math/BigInteger", "ONE", "Ljava/math/BigInteger;");
+    const JniObject end = calendar.callObjectMethod("getTime", "()Ljava/util/Date;");
+    const JniObject subject("javax/security/auth/x500/X500Principal", "(Ljava/lang/String;)V",
+                                    JniObject::fromString(QStringLiteral("CN=Pantrelle")).object());
+    const JniObject serialNumber =
+        JniObject::getStaticObjectField("java/math/BigInteger", "ONE", "Ljava/math/BigInteger;");
 
-    const QAndroidJniObject builder("android/security/KeyPairGeneratorSpec$Builder", "(Landroid/content/Context;)V",
-                                    QtAndroid::androidActivity().object());
-    const QAndroidJniObject spec =
+    const JniObject builder("android/security/KeyPairGeneratorSpec$Builder", "(Landroid/content/Context;)V",
+                                    jni::currentContext().object());
+    const JniObject spec =
         builder
             .callObjectMethod("setAlias", "(Ljava/lang/String;)Landroid/security/KeyPairGeneratorSpec$Builder;",
                               alias.object())
@@ -99,26 +98,26 @@ void TestHostKeyStoreUsage::encryptsWithGeneratedKeyPair()
             .callObjectMethod("build", "()Landroid/security/KeyPairGeneratorSpec;");
     QVERIFY(!env->ExceptionCheck());
 
-    const QAndroidJniObject generator = QAndroidJniObject::callStaticObjectMethod(
+    const JniObject generator = JniObject::callStaticObjectMethod(
         "java/security/KeyPairGenerator", "getInstance",
         "(Ljava/lang/String;Ljava/lang/String;)Ljava/security/KeyPairGenerator;",
-        QAndroidJniObject::fromString(QStringLiteral("RSA")).object(),
-        QAndroidJniObject::fromString(QStringLiteral("AndroidKeyStore")).object());
+        JniObject::fromString(QStringLiteral("RSA")).object(),
+        JniObject::fromString(QStringLiteral("AndroidKeyStore")).object());
     generator.callMethod<void>("initialize", "(Ljava/security/spec/AlgorithmParameterSpec;)V", spec.object());
     QVERIFY(!env->ExceptionCheck());
-    const QAndroidJniObject keyPair = generator.callObjectMethod("generateKeyPair", "()Ljava/security/KeyPair;");
+    const JniObject keyPair = generator.callObjectMethod("generateKeyPair", "()Ljava/security/KeyPair;");
     QVERIFY(!env->ExceptionCheck());
     QVERIFY(keyPair.isValid());
     QVERIFY(keyStore.callMethod<jboolean>("containsAlias", "(Ljava/lang/String;)Z", alias.object()));
     QVERIFY(!env->ExceptionCheck());
 
-    const QAndroidJniObject entry = keyStore.callObjectMethod(
+    const JniObject entry = keyStore.callObjectMethod(
         "getEntry", "(Ljava/lang/String;Ljava/security/KeyStore$ProtectionParameter;)Ljava/security/KeyStore$Entry;",
         alias.object(), jobject(nullptr));
-    const QAndroidJniObject publicKey =
+    const JniObject publicKey =
         entry.callObjectMethod("getCertificate", "()Ljava/security/cert/Certificate;")
             .callObjectMethod("getPublicKey", "()Ljava/security/PublicKey;");
-    const QAndroidJniObject privateKey = entry.callObjectMethod("getPrivateKey", "()Ljava/security/PrivateKey;");
+    const JniObject privateKey = entry.callObjectMethod("getPrivateKey", "()Ljava/security/PrivateKey;");
     QVERIFY(!env->ExceptionCheck());
 
     const QByteArray secret = QByteArrayLiteral("a password");

@@ -2,10 +2,10 @@
 //
 // SPDX-License-Identifier: BSD-3-Clause
 
+#include "hostjniapi.h"
+
 #include <pantrellehost/hostplatform.h>
 
-#include <QAndroidJniEnvironment>
-#include <QAndroidJniObject>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -21,7 +21,7 @@
 
 using PantrelleHost::Repeat;
 
-// A Java call made through QAndroidJniObject; true when it answered with its default result.
+// A Java call made through the host's JNI object; true when it answered with its default result.
 using DefaultingCall = std::function<bool()>;
 Q_DECLARE_METATYPE(DefaultingCall)
 
@@ -29,26 +29,33 @@ namespace {
 
 const char integerClass[] = "java/lang/Integer";
 
-QAndroidJniObject javaString(const char *text)
+JniObject javaString(const char *text)
 {
-    return QAndroidJniObject::fromString(QString::fromUtf8(text));
+    return JniObject::fromString(QString::fromUtf8(text));
 }
 
-QAndroidJniObject javaInteger(jint value)
+JniObject javaInteger(jint value)
 {
-    return QAndroidJniObject(integerClass, "(I)V", value);
+    return JniObject(integerClass, "(I)V", value);
+}
+
+// What the caller finds pending after a call that raised exception: Qt 5's object leaves it for
+// the caller, Qt 6's describes and clears it inside the call.
+QString pendingAfterCall(const QString &exception)
+{
+    return QT_VERSION_MAJOR == 5 ? exception : QString();
 }
 
 // The pending exception's class name, after clearing it; empty when none was pending.
 QString takePendingException()
 {
-    QAndroidJniEnvironment env;
+    JniEnvironment env;
     if (!env->ExceptionCheck())
         return QString();
     jthrowable pending = env->ExceptionOccurred();
     env->ExceptionClear();
-    const QAndroidJniObject exception = QAndroidJniObject::fromLocalRef(pending);
-    const QAndroidJniObject clazz = exception.callObjectMethod("getClass", "()Ljava/lang/Class;");
+    const JniObject exception = JniObject::fromLocalRef(pending);
+    const JniObject clazz = exception.callObjectMethod("getClass", "()Ljava/lang/Class;");
     return clazz.callObjectMethod<jstring>("getName").toString();
 }
 
@@ -63,14 +70,16 @@ private Q_SLOTS:
     void cleanup();
 
     void copiesShareOneGlobalReference();
-    void exceptionsStayPendingForTheCaller_data();
-    void exceptionsStayPendingForTheCaller();
+    void failedCallsGiveDefaultResults_data();
+    void failedCallsGiveDefaultResults();
+    void onlyQt6DescribesTheExceptionOfACall();
     void callOnInvalidObjectThrowsNullPointerException_data();
     void callOnInvalidObjectThrowsNullPointerException();
     void missingMembersAreReportedAndCounted_data();
     void missingMembersAreReportedAndCounted();
     void classAvailabilityIsNoLookupFailure();
     void injectedExceptionFiresOnce();
+    void injectedExceptionReachesDirectJniCalls();
     void injectedExceptionFiresUntilCleared();
     void injectedExceptionMatchesItsClassOnly();
     void injectedExceptionMatchesConstructorsAndFormedDescriptors_data();
@@ -91,7 +100,7 @@ private Q_SLOTS:
 
 void TestJniObject::initTestCase()
 {
-    QVERIFY(QAndroidJniEnvironment::javaVM());
+    QVERIFY(JniEnvironment::javaVM());
     QCOMPARE(PantrelleHost::lookupFailureCount(), 0);
 }
 
@@ -106,10 +115,10 @@ void TestJniObject::copiesShareOneGlobalReference()
     javaInteger(0).callMethod<jint>("intValue"); // fills the class and member caches
     const int before = PantrelleHost::globalReferenceCount();
     {
-        const QAndroidJniObject original = javaInteger(7);
+        const JniObject original = javaInteger(7);
         QCOMPARE(PantrelleHost::globalReferenceCount(), before + 1);
-        QAndroidJniObject copy(original);
-        QAndroidJniObject assigned;
+        JniObject copy(original);
+        JniObject assigned;
         assigned = copy;
         QCOMPARE(PantrelleHost::globalReferenceCount(), before + 1);
         QCOMPARE(assigned.object(), original.object());
@@ -117,63 +126,73 @@ void TestJniObject::copiesShareOneGlobalReference()
     }
     QCOMPARE(PantrelleHost::globalReferenceCount(), before);
 
-    QAndroidJniEnvironment env;
+    JniEnvironment env;
     jobject local = env->NewStringUTF("adopted");
     {
-        const QAndroidJniObject fromJobject(local);
-        const QAndroidJniObject fromLocal = QAndroidJniObject::fromLocalRef(local);
+        const JniObject fromJobject(local);
+        const JniObject fromLocal = JniObject::fromLocalRef(local);
         QCOMPARE(PantrelleHost::globalReferenceCount(), before + 2);
         QVERIFY(fromJobject == fromLocal);
     }
     QCOMPARE(PantrelleHost::globalReferenceCount(), before);
 }
 
-void TestJniObject::exceptionsStayPendingForTheCaller_data()
+void TestJniObject::failedCallsGiveDefaultResults_data()
 {
     QTest::addColumn<DefaultingCall>("call");
     QTest::addColumn<QString>("exception");
 
     QTest::newRow("static int") << DefaultingCall([] {
-        return QAndroidJniObject::callStaticMethod<jint>(integerClass, "parseInt", "(Ljava/lang/String;)I",
+        return JniObject::callStaticMethod<jint>(integerClass, "parseInt", "(Ljava/lang/String;)I",
                                                          javaString("x").object()) == 0;
     }) << "java.lang.NumberFormatException";
     QTest::newRow("instance object") << DefaultingCall([] {
         return !javaString("abc").callObjectMethod("substring", "(I)Ljava/lang/String;", jint(5)).isValid();
     }) << "java.lang.StringIndexOutOfBoundsException";
     QTest::newRow("instance void") << DefaultingCall([] {
-        QAndroidJniObject("java/util/ArrayList").callMethod<void>("add", "(ILjava/lang/Object;)V", jint(3), nullptr);
+        JniObject("java/util/ArrayList").callMethod<void>("add", "(ILjava/lang/Object;)V", jint(3), nullptr);
         return true;
     }) << "java.lang.IndexOutOfBoundsException";
     QTest::newRow("instance boolean") << DefaultingCall([] {
-        return !QAndroidJniObject("java/util/ArrayList").callMethod<jboolean>("addAll", "(Ljava/util/Collection;)Z",
+        return !JniObject("java/util/ArrayList").callMethod<jboolean>("addAll", "(Ljava/util/Collection;)Z",
                                                                               nullptr);
     }) << "java.lang.NullPointerException";
     QTest::newRow("constructor") << DefaultingCall([] {
-        return !QAndroidJniObject(integerClass, "(Ljava/lang/String;)V", javaString("x").object()).isValid();
+        return !JniObject(integerClass, "(Ljava/lang/String;)V", javaString("x").object()).isValid();
     }) << "java.lang.NumberFormatException";
     QTest::newRow("static object") << DefaultingCall([] {
-        return !QAndroidJniObject::callStaticObjectMethod("java/util/Objects", "requireNonNull",
+        return !JniObject::callStaticObjectMethod("java/util/Objects", "requireNonNull",
                                                           "(Ljava/lang/Object;)Ljava/lang/Object;", nullptr)
                     .isValid();
     }) << "java.lang.NullPointerException";
 }
 
-void TestJniObject::exceptionsStayPendingForTheCaller()
+void TestJniObject::failedCallsGiveDefaultResults()
 {
     QFETCH(DefaultingCall, call);
     QFETCH(QString, exception);
 
     QVERIFY(call());
-    QCOMPARE(takePendingException(), exception);
+    QCOMPARE(takePendingException(), pendingAfterCall(exception));
     // The thread is usable again once the caller has cleared the exception.
     QCOMPARE(javaString("after").callMethod<jint>("length"), 5);
+}
+
+void TestJniObject::onlyQt6DescribesTheExceptionOfACall()
+{
+    QProcess peer;
+    peer.start(QStringLiteral(JNICHECKPEER), {QStringLiteral("failed-call")});
+    QVERIFY(peer.waitForFinished(60000));
+    const QString errors = QString::fromLocal8Bit(peer.readAllStandardError());
+    QCOMPARE(peer.exitCode(), 0);
+    QCOMPARE(errors.contains(QLatin1String("java.lang.NumberFormatException")), QT_VERSION_MAJOR == 6);
 }
 
 void TestJniObject::callOnInvalidObjectThrowsNullPointerException_data()
 {
     QTest::addColumn<DefaultingCall>("call");
 
-    const QAndroidJniObject invalid;
+    const JniObject invalid;
     QTest::newRow("int method") << DefaultingCall([invalid] { return invalid.callMethod<jint>("hashCode") == 0; });
     QTest::newRow("void method") << DefaultingCall([invalid] {
         invalid.callMethod<void>("notify");
@@ -184,12 +203,12 @@ void TestJniObject::callOnInvalidObjectThrowsNullPointerException_data()
     });
     QTest::newRow("field") << DefaultingCall([invalid] { return invalid.getField<jint>("value") == 0; });
     QTest::newRow("from null jobject") << DefaultingCall([] {
-        return QAndroidJniObject(static_cast<jobject>(nullptr)).callMethod<jboolean>("equals",
+        return JniObject(static_cast<jobject>(nullptr)).callMethod<jboolean>("equals",
                                                                                     "(Ljava/lang/Object;)Z",
                                                                                     nullptr) == JNI_FALSE;
     });
     QTest::newRow("static on null class") << DefaultingCall([] {
-        return QAndroidJniObject::callStaticMethod<jint>(static_cast<jclass>(nullptr), "signum", "(I)I", 1) == 0;
+        return JniObject::callStaticMethod<jint>(static_cast<jclass>(nullptr), "signum", "(I)I", 1) == 0;
     });
 }
 
@@ -198,7 +217,7 @@ void TestJniObject::callOnInvalidObjectThrowsNullPointerException()
     QFETCH(DefaultingCall, call);
 
     QVERIFY(call());
-    QCOMPARE(takePendingException(), QStringLiteral("java.lang.NullPointerException"));
+    QCOMPARE(takePendingException(), pendingAfterCall(QStringLiteral("java.lang.NullPointerException")));
     QCOMPARE(PantrelleHost::lookupFailureCount(), 0);
 }
 
@@ -208,7 +227,7 @@ void TestJniObject::missingMembersAreReportedAndCounted_data()
     QTest::addColumn<QString>("message");
 
     QTest::newRow("class") << DefaultingCall([] {
-        return QAndroidJniObject::callStaticMethod<jint>("org/pantrelle/NoSuchClass", "count", "()I") == 0;
+        return JniObject::callStaticMethod<jint>("org/pantrelle/NoSuchClass", "count", "()I") == 0;
     }) << "class org/pantrelle/NoSuchClass not found";
     QTest::newRow("method name") << DefaultingCall([] {
         return javaInteger(1).callMethod<jint>("noSuchMethod") == 0;
@@ -217,13 +236,13 @@ void TestJniObject::missingMembersAreReportedAndCounted_data()
         return !javaString("s").callObjectMethod("length", "()Ljava/lang/String;").isValid();
     }) << "class java/lang/String has no member length with signature ()Ljava/lang/String;";
     QTest::newRow("constructor") << DefaultingCall([] {
-        return !QAndroidJniObject(integerClass).isValid();
+        return !JniObject(integerClass).isValid();
     }) << "class java/lang/Integer has no member <init> with signature ()V";
     QTest::newRow("static field") << DefaultingCall([] {
-        return QAndroidJniObject::getStaticField<jlong>(integerClass, "MAX_VALUE") == 0;
+        return JniObject::getStaticField<jlong>(integerClass, "MAX_VALUE") == 0;
     }) << "class java/lang/Integer has no member MAX_VALUE with signature J";
     QTest::newRow("static object field") << DefaultingCall([] {
-        return !QAndroidJniObject::getStaticObjectField("java/math/BigInteger", "ELEVEN", "Ljava/math/BigInteger;")
+        return !JniObject::getStaticObjectField("java/math/BigInteger", "ELEVEN", "Ljava/math/BigInteger;")
                     .isValid();
     }) << "class java/math/BigInteger has no member ELEVEN with signature Ljava/math/BigInteger;";
 }
@@ -245,20 +264,38 @@ void TestJniObject::missingMembersAreReportedAndCounted()
 
 void TestJniObject::classAvailabilityIsNoLookupFailure()
 {
-    QVERIFY(QAndroidJniObject::isClassAvailable("java/util/HashMap"));
-    QVERIFY(!QAndroidJniObject::isClassAvailable("org/pantrelle/NoSuchClass"));
+    QVERIFY(JniObject::isClassAvailable("java/util/HashMap"));
+    QVERIFY(!JniObject::isClassAvailable("org/pantrelle/NoSuchClass"));
     QCOMPARE(PantrelleHost::lookupFailureCount(), 0);
     QCOMPARE(takePendingException(), QString());
 }
 
 void TestJniObject::injectedExceptionFiresOnce()
 {
-    const QAndroidJniObject text = javaString("once");
+    const JniObject text = javaString("once");
     PantrelleHost::injectException("length", "()I", Repeat::Once, nullptr, "java/lang/IllegalStateException");
 
     QCOMPARE(text.callMethod<jint>("length"), 0);
-    QCOMPARE(takePendingException(), QStringLiteral("java.lang.IllegalStateException"));
+    QCOMPARE(takePendingException(), pendingAfterCall(QStringLiteral("java.lang.IllegalStateException")));
     QCOMPARE(text.callMethod<jint>("length"), 4);
+    QCOMPARE(takePendingException(), QString());
+}
+
+// The host injects below Qt's API, so a call that code makes through the JNI itself fails too, and
+// its exception stays pending whichever major is built.
+void TestJniObject::injectedExceptionReachesDirectJniCalls()
+{
+    const JniObject text = javaString("direct");
+    JniEnvironment env;
+    const jclass stringClass = env->FindClass("java/lang/String");
+    const jmethodID length = env->GetMethodID(stringClass, "length", "()I");
+    env->DeleteLocalRef(stringClass);
+    PantrelleHost::injectException("length", "()I", Repeat::Once, "java/lang/String",
+                                   "java/lang/IllegalStateException");
+
+    QCOMPARE(env->CallIntMethod(text.object(), length), 0);
+    QCOMPARE(takePendingException(), QStringLiteral("java.lang.IllegalStateException"));
+    QCOMPARE(env->CallIntMethod(text.object(), length), 6);
     QCOMPARE(takePendingException(), QString());
 }
 
@@ -266,23 +303,23 @@ void TestJniObject::injectedExceptionFiresUntilCleared()
 {
     PantrelleHost::injectException("signum", "(I)I", Repeat::Always);
     for (int attempt = 0; attempt < 3; ++attempt) {
-        QCOMPARE(QAndroidJniObject::callStaticMethod<jint>(integerClass, "signum", "(I)I", jint(-9)), 0);
-        QCOMPARE(takePendingException(), QStringLiteral("java.lang.RuntimeException"));
+        QCOMPARE(JniObject::callStaticMethod<jint>(integerClass, "signum", "(I)I", jint(-9)), 0);
+        QCOMPARE(takePendingException(), pendingAfterCall(QStringLiteral("java.lang.RuntimeException")));
     }
     PantrelleHost::clearInjectedExceptions();
-    QCOMPARE(QAndroidJniObject::callStaticMethod<jint>(integerClass, "signum", "(I)I", jint(-9)), -1);
+    QCOMPARE(JniObject::callStaticMethod<jint>(integerClass, "signum", "(I)I", jint(-9)), -1);
 }
 
 void TestJniObject::injectedExceptionMatchesItsClassOnly()
 {
-    const QAndroidJniObject text = javaString("text");
-    const QAndroidJniObject number = javaInteger(5);
+    const JniObject text = javaString("text");
+    const JniObject number = javaInteger(5);
     PantrelleHost::injectException("hashCode", "()I", Repeat::Always, integerClass);
 
     QVERIFY(text.callMethod<jint>("hashCode") != 0);
     QCOMPARE(takePendingException(), QString());
     QCOMPARE(number.callMethod<jint>("hashCode"), 0);
-    QCOMPARE(takePendingException(), QStringLiteral("java.lang.RuntimeException"));
+    QCOMPARE(takePendingException(), pendingAfterCall(QStringLiteral("java.lang.RuntimeException")));
 }
 
 void TestJniObject::injectedExceptionMatchesConstructorsAndFormedDescriptors_data()
@@ -293,7 +330,7 @@ void TestJniObject::injectedExceptionMatchesConstructorsAndFormedDescriptors_dat
 
     QTest::newRow("constructor from class name") << QByteArray("<init>") << QByteArray("()V")
                                                  << DefaultingCall([] {
-                                                        return !QAndroidJniObject("java/util/ArrayList").isValid();
+                                                        return !JniObject("java/util/ArrayList").isValid();
                                                     });
     QTest::newRow("constructor with signature") << QByteArray("<init>") << QByteArray("(I)V")
                                                 << DefaultingCall([] { return !javaInteger(3).isValid(); });
@@ -305,7 +342,7 @@ void TestJniObject::injectedExceptionMatchesConstructorsAndFormedDescriptors_dat
     });
     QTest::newRow("typed static string") << QByteArray("lineSeparator") << QByteArray("()Ljava/lang/String;")
                                          << DefaultingCall([] {
-                                                return !QAndroidJniObject::callStaticObjectMethod<jstring>(
+                                                return !JniObject::callStaticObjectMethod<jstring>(
                                                             "java/lang/System", "lineSeparator")
                                                             .isValid();
                                             });
@@ -319,7 +356,7 @@ void TestJniObject::injectedExceptionMatchesConstructorsAndFormedDescriptors()
 
     PantrelleHost::injectException(methodName.constData(), signature.constData());
     QVERIFY(call());
-    QCOMPARE(takePendingException(), QStringLiteral("java.lang.RuntimeException"));
+    QCOMPARE(takePendingException(), pendingAfterCall(QStringLiteral("java.lang.RuntimeException")));
     // The rule is used up: the same call runs now.
     QVERIFY(!call());
     QCOMPARE(takePendingException(), QString());
@@ -327,35 +364,35 @@ void TestJniObject::injectedExceptionMatchesConstructorsAndFormedDescriptors()
 
 void TestJniObject::scopedExceptionRemovesItsRule()
 {
-    const QAndroidJniObject text = javaString("scoped");
+    const JniObject text = javaString("scoped");
     {
         const PantrelleHost::ScopedException rule("length", "()I", Repeat::Always);
         QCOMPARE(text.callMethod<jint>("length"), 0);
-        QCOMPARE(takePendingException(), QStringLiteral("java.lang.RuntimeException"));
+        QCOMPARE(takePendingException(), pendingAfterCall(QStringLiteral("java.lang.RuntimeException")));
     }
     QCOMPARE(text.callMethod<jint>("length"), 6);
 }
 
 void TestJniObject::secondThreadIsAttachedAndDetached()
 {
-    QAndroidJniObject javaThread;
+    JniObject javaThread;
     JavaVM *vmSeenByThread = nullptr;
     jint lengthSeenByThread = 0;
     std::thread worker([&] {
-        QAndroidJniEnvironment env;
-        if (!static_cast<JNIEnv *>(env))
+        JniEnvironment env;
+        if (!env.operator->())
             return;
-        vmSeenByThread = QAndroidJniEnvironment::javaVM();
-        javaThread = QAndroidJniObject::callStaticObjectMethod("java/lang/Thread", "currentThread",
+        vmSeenByThread = JniEnvironment::javaVM();
+        javaThread = JniObject::callStaticObjectMethod("java/lang/Thread", "currentThread",
                                                                "()Ljava/lang/Thread;");
         lengthSeenByThread = javaString("worker").callMethod<jint>("length");
     });
     worker.join();
 
-    QCOMPARE(vmSeenByThread, QAndroidJniEnvironment::javaVM());
+    QCOMPARE(vmSeenByThread, JniEnvironment::javaVM());
     QCOMPARE(lengthSeenByThread, 6);
     QVERIFY(javaThread.isValid());
-    QVERIFY(javaThread != QAndroidJniObject::callStaticObjectMethod("java/lang/Thread", "currentThread",
+    QVERIFY(javaThread != JniObject::callStaticObjectMethod("java/lang/Thread", "currentThread",
                                                                     "()Ljava/lang/Thread;"));
     // A thread the VM still had attached would be alive.
     QVERIFY(!javaThread.callMethod<jboolean>("isAlive"));
@@ -377,7 +414,7 @@ void TestJniObject::stringsRoundTrip()
 {
     QFETCH(QString, text);
 
-    const QAndroidJniObject javaText = QAndroidJniObject::fromString(text);
+    const JniObject javaText = JniObject::fromString(text);
     QVERIFY(javaText.isValid());
     QCOMPARE(javaText.toString(), text);
     QCOMPARE(javaText.callMethod<jint>("length"), text.size());
@@ -387,25 +424,25 @@ void TestJniObject::stringsRoundTrip()
 
 void TestJniObject::typedCallsFormTheirDescriptor()
 {
-    const QAndroidJniObject text = javaString("Typed");
+    const JniObject text = javaString("Typed");
     QCOMPARE(text.callMethod<jint>("length"), 5);
     QCOMPARE(text.callMethod<jboolean>("isBlank"), jboolean(JNI_FALSE));
     QCOMPARE(text.callObjectMethod<jstring>("toUpperCase").toString(), QStringLiteral("TYPED"));
 
-    const QAndroidJniObject bytes = text.callObjectMethod<jbyteArray>("getBytes");
-    QAndroidJniEnvironment env;
+    const JniObject bytes = text.callObjectMethod<jbyteArray>("getBytes");
+    JniEnvironment env;
     QCOMPARE(env->GetArrayLength(bytes.object<jbyteArray>()), 5);
     QCOMPARE(text.callObjectMethod<jcharArray>("toCharArray").isValid(), true);
 
-    const QAndroidJniObject number = javaInteger(-300);
+    const JniObject number = javaInteger(-300);
     QCOMPARE(number.callMethod<jlong>("longValue"), jlong(-300));
     QCOMPARE(number.callMethod<jshort>("shortValue"), jshort(-300));
     QCOMPARE(number.callMethod<jbyte>("byteValue"), jbyte(-300 & 0xff));
     QCOMPARE(number.callMethod<jdouble>("doubleValue"), -300.0);
     QCOMPARE(number.callMethod<jfloat>("floatValue"), -300.0f);
-    QCOMPARE(QAndroidJniObject::callStaticMethod<jlong>("java/lang/System", "nanoTime") > 0, true);
+    QCOMPARE(JniObject::callStaticMethod<jlong>("java/lang/System", "nanoTime") > 0, true);
 
-    const QAndroidJniObject list("java/util/ArrayList");
+    const JniObject list("java/util/ArrayList");
     QVERIFY(list.isValid());
     list.callMethod<void>("clear");
     QCOMPARE(list.callMethod<jint>("size"), 0);
@@ -415,30 +452,30 @@ void TestJniObject::typedCallsFormTheirDescriptor()
 
 void TestJniObject::staticFieldsAreRead()
 {
-    QCOMPARE(QAndroidJniObject::getStaticField<jint>(integerClass, "MAX_VALUE"), std::numeric_limits<jint>::max());
-    QCOMPARE(QAndroidJniObject::getStaticField<jlong>("java/lang/Long", "MIN_VALUE"), std::numeric_limits<jlong>::min());
-    QCOMPARE(QAndroidJniObject::getStaticField<jshort>("java/lang/Short", "MAX_VALUE"), std::numeric_limits<jshort>::max());
-    QCOMPARE(QAndroidJniObject::getStaticField<jbyte>("java/lang/Byte", "MIN_VALUE"), std::numeric_limits<jbyte>::min());
-    QCOMPARE(QAndroidJniObject::getStaticField<jchar>("java/lang/Character", "MAX_VALUE"), std::numeric_limits<jchar>::max());
-    QCOMPARE(QAndroidJniObject::getStaticField<jdouble>("java/lang/Math", "PI"), M_PI);
-    QCOMPARE(QAndroidJniObject::getStaticField<jfloat>("java/lang/Float", "MAX_VALUE"), std::numeric_limits<jfloat>::max());
+    QCOMPARE(JniObject::getStaticField<jint>(integerClass, "MAX_VALUE"), std::numeric_limits<jint>::max());
+    QCOMPARE(JniObject::getStaticField<jlong>("java/lang/Long", "MIN_VALUE"), std::numeric_limits<jlong>::min());
+    QCOMPARE(JniObject::getStaticField<jshort>("java/lang/Short", "MAX_VALUE"), std::numeric_limits<jshort>::max());
+    QCOMPARE(JniObject::getStaticField<jbyte>("java/lang/Byte", "MIN_VALUE"), std::numeric_limits<jbyte>::min());
+    QCOMPARE(JniObject::getStaticField<jchar>("java/lang/Character", "MAX_VALUE"), std::numeric_limits<jchar>::max());
+    QCOMPARE(JniObject::getStaticField<jdouble>("java/lang/Math", "PI"), M_PI);
+    QCOMPARE(JniObject::getStaticField<jfloat>("java/lang/Float", "MAX_VALUE"), std::numeric_limits<jfloat>::max());
 
-    QAndroidJniEnvironment env;
+    JniEnvironment env;
     jclass integer = env->FindClass(integerClass);
-    QCOMPARE(QAndroidJniObject::getStaticField<jint>(integer, "MIN_VALUE"), std::numeric_limits<jint>::min());
+    QCOMPARE(JniObject::getStaticField<jint>(integer, "MIN_VALUE"), std::numeric_limits<jint>::min());
     env->DeleteLocalRef(integer);
 
-    const QAndroidJniObject one = QAndroidJniObject::getStaticObjectField("java/math/BigInteger", "ONE",
+    const JniObject one = JniObject::getStaticObjectField("java/math/BigInteger", "ONE",
                                                                         "Ljava/math/BigInteger;");
     QCOMPARE(one.callMethod<jint>("intValue"), 1);
-    const QAndroidJniObject separator = QAndroidJniObject::getStaticObjectField<jstring>("java/io/File", "separator");
+    const JniObject separator = JniObject::getStaticObjectField<jstring>("java/io/File", "separator");
     QCOMPARE(separator.toString(), QStringLiteral("/"));
 }
 
 void TestJniObject::instanceFieldsAreRead()
 {
     QCOMPARE(javaInteger(42).getField<jint>("value"), 42);
-    const QAndroidJniObject entry("java/util/AbstractMap$SimpleEntry", "(Ljava/lang/Object;Ljava/lang/Object;)V",
+    const JniObject entry("java/util/AbstractMap$SimpleEntry", "(Ljava/lang/Object;Ljava/lang/Object;)V",
                                   javaString("key").object(), javaString("value").object());
     QCOMPARE(entry.getObjectField("key", "Ljava/lang/Object;").toString(), QStringLiteral("key"));
     QCOMPARE(entry.getObjectField<jobject>("value").toString(), QStringLiteral("value"));
@@ -446,16 +483,16 @@ void TestJniObject::instanceFieldsAreRead()
 
 void TestJniObject::equalityIsJavaIdentity()
 {
-    const QAndroidJniObject text = javaString("same");
-    QAndroidJniEnvironment env;
+    const JniObject text = javaString("same");
+    JniEnvironment env;
     jobject local = env->NewLocalRef(text.object());
-    const QAndroidJniObject sameObject(local);
+    const JniObject sameObject(local);
     env->DeleteLocalRef(local);
 
     QVERIFY(text == sameObject);
     QVERIFY(text != javaString("same"));
-    QVERIFY(QAndroidJniObject() == QAndroidJniObject());
-    QVERIFY(QAndroidJniObject() != text);
+    QVERIFY(JniObject() == JniObject());
+    QVERIFY(JniObject() != text);
 }
 
 // Local references that stayed behind, calls made with an exception pending or without the
@@ -463,24 +500,24 @@ void TestJniObject::equalityIsJavaIdentity()
 void TestJniObject::longLoopLeavesNoJniWarningOrReference()
 {
     QVERIFY2(qgetenv("PANTRELLE_HOST_CHECK_JNI") == "1", "the loop proves nothing without -Xcheck:jni");
-    const QAndroidJniObject list("java/util/ArrayList");
-    const QAndroidJniObject invalid;
+    const JniObject list("java/util/ArrayList");
+    const JniObject invalid;
     const auto oneOfEachKind = [&](int i) {
-        const QAndroidJniObject number = javaInteger(i);
-        const QAndroidJniObject text = number.callObjectMethod<jstring>("toString");
+        const JniObject number = javaInteger(i);
+        const JniObject text = number.callObjectMethod<jstring>("toString");
         list.callMethod<jboolean>("add", "(Ljava/lang/Object;)Z", text.object());
         list.callMethod<void>("clear");
-        QAndroidJniObject::callStaticMethod<jint>(integerClass, "signum", "(I)I", jint(i));
-        QAndroidJniObject::getStaticField<jint>(integerClass, "MAX_VALUE");
-        QAndroidJniObject::getStaticObjectField("java/math/BigInteger", "TEN", "Ljava/math/BigInteger;");
-        QAndroidJniObject::fromString(text.toString()).callObjectMethod<jbyteArray>("getBytes");
-        QAndroidJniObject::callStaticMethod<jint>(integerClass, "parseInt", "(Ljava/lang/String;)I",
+        JniObject::callStaticMethod<jint>(integerClass, "signum", "(I)I", jint(i));
+        JniObject::getStaticField<jint>(integerClass, "MAX_VALUE");
+        JniObject::getStaticObjectField("java/math/BigInteger", "TEN", "Ljava/math/BigInteger;");
+        JniObject::fromString(text.toString()).callObjectMethod<jbyteArray>("getBytes");
+        JniObject::callStaticMethod<jint>(integerClass, "parseInt", "(Ljava/lang/String;)I",
                                                   javaString("no").object());
-        QAndroidJniEnvironment env;
+        JniEnvironment env;
         env->ExceptionClear();
         invalid.callMethod<jint>("hashCode");
         env->ExceptionClear();
-        QAndroidJniObject::fromLocalRef(env->NewByteArray(4));
+        JniObject::fromLocalRef(env->NewByteArray(4));
     };
     oneOfEachKind(0);
     const int references = PantrelleHost::globalReferenceCount();
@@ -492,7 +529,7 @@ void TestJniObject::longLoopLeavesNoJniWarningOrReference()
             oneOfEachKind(i);
             if (i % 10 == 0) {
                 javaInteger(i).callMethod<jint>("intValue");
-                QAndroidJniEnvironment().operator->()->ExceptionClear();
+                JniEnvironment().operator->()->ExceptionClear();
             }
         }
     }

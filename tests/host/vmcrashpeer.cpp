@@ -5,9 +5,9 @@
 // Starts the host's Java VM and, with the argument "crash", faults in native code on a thread the
 // VM knows, which the VM takes for a fatal error of its own: it writes its error report and
 // aborts. Without an argument it only starts the VM and exits.
-#include <pantrellehost/hostplatform.h>
+#include "hostjniapi.h"
 
-#include <QAndroidJniEnvironment>
+#include <pantrellehost/hostplatform.h>
 
 #include <cstdio>
 #include <cstring>
@@ -16,8 +16,8 @@
 
 int main(int argc, char **argv)
 {
-    QAndroidJniEnvironment env;
-    if (!env) {
+    JniEnvironment env;
+    if (!env.operator->()) {
         std::fprintf(stderr, "no Java VM\n");
         return 1;
     }

@@ -123,7 +123,10 @@ void TestJob::readDataDecoding_data()
     QTest::addColumn<QString>("text");
     QTest::newRow("null") << QByteArray() << QString();
     QTest::newRow("empty") << QByteArray("") << QStringLiteral("");
+    // Qt 6's QString::fromUtf8 would keep what follows the zero byte; the text ends there under
+    // both majors, as it always has.
     QTest::newRow("zero byte inside") << QByteArray("ab\0cd", 5) << QStringLiteral("ab");
+    QTest::newRow("zero byte first") << QByteArray("\0ab", 3) << QStringLiteral("");
     QTest::newRow("UTF-8") << QByteArray("gr\xc3\xbc\xc3\x9f") << QString::fromUtf8("gr\xc3\xbc\xc3\x9f");
 }
 

@@ -6,7 +6,7 @@
 
 #include <pantrellehost/hostplatform.h>
 
-#include <QAndroidJniObject>
+#include <jniapi.h>
 #include <QCoreApplication>
 #include <QFile>
 #include <QHash>
@@ -41,7 +41,7 @@ qint64 residentBytes()
 // Measures after the VM has collected, so that only memory still held counts.
 qint64 residentBytesAfterCollection()
 {
-    QAndroidJniObject::callStaticMethod<void>("java/lang/System", "gc");
+    JniObject::callStaticMethod<void>("java/lang/System", "gc");
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return residentBytes();
 }

@@ -257,6 +257,11 @@ void TestPantrelleCommand::exitStatus_data()
                                    << QStringLiteral("--binary");
     QTest::newRow("text that is not utf-8") << QStringList{"write", service, key} << QByteArray("caf\xe9") << 2
                                             << QStringLiteral("--binary");
+    // Qt 5's codec and Qt 6's decoder must refuse the same input.
+    QTest::newRow("text cut inside a sequence") << QStringList{"write", service, key} << QByteArray("caf\xc3") << 2
+                                                << QStringLiteral("--binary");
+    QTest::newRow("text with an encoded surrogate") << QStringList{"write", service, key}
+                                                    << QByteArray("a\xed\xa0\x80z") << 2 << QStringLiteral("--binary");
     QTest::newRow("more than 1 MB") << QStringList{"--binary", "write", service, key}
                                     << QByteArray(1024 * 1024 + 1, 'x') << 7 << QStringLiteral("Data too large");
     QTest::newRow("text with a zero byte") << QStringList{"write", service, key} << QByteArray("a\0b", 3) << 2

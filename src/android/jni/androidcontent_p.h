@@ -14,7 +14,7 @@ namespace content {
 class PANTRELLE_EXPORT Context : public java::lang::Object
 {
 public:
-    Context(const QAndroidJniObject &object) : Object(object) {}
+    Context(const JniObject &object) : Object(object) {}
     Context(jobject object) : Object(object) {}
 };
 

@@ -11,7 +11,7 @@ namespace security {
 using Builder = KeyPairGeneratorSpec::Builder;
 
 Builder::Builder(const android::content::Context &context)
-    : Object(QAndroidJniObject("android/security/KeyPairGeneratorSpec$Builder", "(Landroid/content/Context;)V",
+    : Object(jni::newObject("android/security/KeyPairGeneratorSpec$Builder", "(Landroid/content/Context;)V",
                                context.object()))
 {
     handleExceptions();
@@ -19,14 +19,14 @@ Builder::Builder(const android::content::Context &context)
 
 Builder Builder::setAlias(const QString &alias) const
 {
-    return objectCallResult<Builder>(callObjectMethod(
+    return objectCallResult<Builder>(jni::callObjectMethod(*this, 
             "setAlias", "(Ljava/lang/String;)Landroid/security/KeyPairGeneratorSpec$Builder;",
-            QAndroidJniObject::fromString(alias).object()));
+            JniObject::fromString(alias).object()));
 }
 
 Builder Builder::setSubject(const javax::security::auth::x500::X500Principal &subject) const
 {
-    return objectCallResult<Builder>(callObjectMethod(
+    return objectCallResult<Builder>(jni::callObjectMethod(*this, 
             "setSubject",
             "(Ljavax/security/auth/x500/X500Principal;)Landroid/security/KeyPairGeneratorSpec$Builder;",
             subject.object()));
@@ -34,7 +34,7 @@ Builder Builder::setSubject(const javax::security::auth::x500::X500Principal &su
 
 Builder Builder::setSerialNumber(const java::math::BigInteger &serialNumber) const
 {
-    return objectCallResult<Builder>(callObjectMethod(
+    return objectCallResult<Builder>(jni::callObjectMethod(*this, 
             "setSerialNumber", "(Ljava/math/BigInteger;)Landroid/security/KeyPairGeneratorSpec$Builder;",
             serialNumber.object()));
 }
@@ -44,18 +44,18 @@ static const char dateSetterSignature[] = "(Ljava/util/Date;)Landroid/security/K
 
 Builder Builder::setStartDate(const java::util::Date &startDate) const
 {
-    return objectCallResult<Builder>(callObjectMethod("setStartDate", dateSetterSignature, startDate.object()));
+    return objectCallResult<Builder>(jni::callObjectMethod(*this, "setStartDate", dateSetterSignature, startDate.object()));
 }
 
 Builder Builder::setEndDate(const java::util::Date &endDate) const
 {
-    return objectCallResult<Builder>(callObjectMethod("setEndDate", dateSetterSignature, endDate.object()));
+    return objectCallResult<Builder>(jni::callObjectMethod(*this, "setEndDate", dateSetterSignature, endDate.object()));
 }
 
 KeyPairGeneratorSpec Builder::build() const
 {
     return objectCallResult<KeyPairGeneratorSpec>(
-            callObjectMethod("build", "()Landroid/security/KeyPairGeneratorSpec;"));
+            jni::callObjectMethod(*this, "build", "()Landroid/security/KeyPairGeneratorSpec;"));
 }
 
 } // namespace security

@@ -26,9 +26,9 @@ public:
     class PANTRELLE_EXPORT Builder : public java::lang::Object
     {
     public:
-        // Takes a Context: a plain QAndroidJniObject would be adopted as a builder instead.
+        // Takes a Context: a plain JniObject would be adopted as a builder instead.
         explicit Builder(const android::content::Context &context);
-        Builder(const QAndroidJniObject &object) : Object(object) {}
+        Builder(const JniObject &object) : Object(object) {}
         Builder(jobject object) : Object(object) {}
 
         Builder setAlias(const QString &alias) const;
@@ -39,7 +39,7 @@ public:
         KeyPairGeneratorSpec build() const;
     };
 
-    KeyPairGeneratorSpec(const QAndroidJniObject &object) : AlgorithmParameterSpec(object) {}
+    KeyPairGeneratorSpec(const JniObject &object) : AlgorithmParameterSpec(object) {}
     KeyPairGeneratorSpec(jobject object) : AlgorithmParameterSpec(object) {}
 };
 

@@ -12,9 +12,9 @@
 namespace Pantrelle {
 
 java::math::BigInteger java::math::BigInteger::ONE =
-        QAndroidJniObject::getStaticObjectField("java/math/BigInteger", "ONE", "Ljava/math/BigInteger;");
-int java::util::Calendar::YEAR = QAndroidJniObject::getStaticField<jint>("java/util/Calendar", "YEAR");
-int javax::crypto::Cipher::DECRYPT_MODE = QAndroidJniObject::getStaticField<jint>("javax/crypto/Cipher", "DECRYPT_MODE");
-int javax::crypto::Cipher::ENCRYPT_MODE = QAndroidJniObject::getStaticField<jint>("javax/crypto/Cipher", "ENCRYPT_MODE");
+        JniObject::getStaticObjectField("java/math/BigInteger", "ONE", "Ljava/math/BigInteger;");
+int java::util::Calendar::YEAR = JniObject::getStaticField<jint>("java/util/Calendar", "YEAR");
+int javax::crypto::Cipher::DECRYPT_MODE = JniObject::getStaticField<jint>("javax/crypto/Cipher", "DECRYPT_MODE");
+int javax::crypto::Cipher::ENCRYPT_MODE = JniObject::getStaticField<jint>("javax/crypto/Cipher", "ENCRYPT_MODE");
 
 } // namespace Pantrelle

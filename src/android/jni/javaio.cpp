@@ -15,44 +15,44 @@ int InputStream::read() const
 
 int InputStream::read(bool *ok) const
 {
-    return intCallResult(callMethod<jint>("read"), ok);
+    return intCallResult(jni::callMethod<jint>(*this, "read"), ok);
 }
 
 bool OutputStream::write(const QByteArray &bytes) const
 {
-    callWithJavaByteArray(bytes, [this](jbyteArray array) { callMethod<void>("write", "([B)V", array); });
+    callWithJavaByteArray(bytes, [this](jbyteArray array) { jni::callMethod<void>(*this, "write", "([B)V", array); });
     return voidCallResult();
 }
 
 bool OutputStream::close() const
 {
-    callMethod<void>("close");
+    jni::callMethod<void>(*this, "close");
     return voidCallResult();
 }
 
 bool OutputStream::flush() const
 {
-    callMethod<void>("flush");
+    jni::callMethod<void>(*this, "flush");
     return voidCallResult();
 }
 
 ByteArrayInputStream::ByteArrayInputStream(const QByteArray &bytes)
     : InputStream(callWithJavaByteArray(bytes, [](jbyteArray array) {
-          return QAndroidJniObject("java/io/ByteArrayInputStream", "([B)V", array);
+          return jni::newObject("java/io/ByteArrayInputStream", "([B)V", array);
       }))
 {
     handleExceptions();
 }
 
 ByteArrayOutputStream::ByteArrayOutputStream()
-    : OutputStream(QAndroidJniObject("java/io/ByteArrayOutputStream"))
+    : OutputStream(jni::newObject("java/io/ByteArrayOutputStream"))
 {
     handleExceptions();
 }
 
 QByteArray ByteArrayOutputStream::toByteArray() const
 {
-    return byteArrayCallResult(callObjectMethod<jbyteArray>("toByteArray"));
+    return byteArrayCallResult(jni::callObjectMethod<jbyteArray>(*this, "toByteArray"));
 }
 
 } // namespace io

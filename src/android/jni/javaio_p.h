@@ -16,7 +16,7 @@ namespace io {
 class PANTRELLE_EXPORT InputStream : public java::lang::Object
 {
 public:
-    InputStream(const QAndroidJniObject &object) : Object(object) {}
+    InputStream(const JniObject &object) : Object(object) {}
     InputStream(jobject object) : Object(object) {}
 
     // The next byte (0 to 255), or -1 at the end of the stream and after a failed read.
@@ -28,7 +28,7 @@ public:
 class PANTRELLE_EXPORT OutputStream : public java::lang::Object
 {
 public:
-    OutputStream(const QAndroidJniObject &object) : Object(object) {}
+    OutputStream(const JniObject &object) : Object(object) {}
     OutputStream(jobject object) : Object(object) {}
 
     bool write(const QByteArray &bytes) const;
@@ -40,7 +40,7 @@ class PANTRELLE_EXPORT ByteArrayInputStream : public InputStream
 {
 public:
     explicit ByteArrayInputStream(const QByteArray &bytes);
-    ByteArrayInputStream(const QAndroidJniObject &object) : InputStream(object) {}
+    ByteArrayInputStream(const JniObject &object) : InputStream(object) {}
     ByteArrayInputStream(jobject object) : InputStream(object) {}
 };
 
@@ -48,7 +48,7 @@ class PANTRELLE_EXPORT ByteArrayOutputStream : public OutputStream
 {
 public:
     ByteArrayOutputStream();
-    ByteArrayOutputStream(const QAndroidJniObject &object) : OutputStream(object) {}
+    ByteArrayOutputStream(const JniObject &object) : OutputStream(object) {}
     ByteArrayOutputStream(jobject object) : OutputStream(object) {}
 
     QByteArray toByteArray() const;

@@ -4,13 +4,11 @@
 
 #include "android/jni/javalang_p.h"
 
-#include <QAndroidJniEnvironment>
-
 namespace Pantrelle {
 
 bool java::lang::Object::handleExceptions()
 {
-    QAndroidJniEnvironment env;
+    JniEnvironment env;
     if (!env->ExceptionCheck())
         return true;
     env->ExceptionDescribe();
@@ -18,32 +16,32 @@ bool java::lang::Object::handleExceptions()
     return false;
 }
 
-QAndroidJniObject newJavaByteArray(int length)
+JniObject newJavaByteArray(int length)
 {
-    QAndroidJniEnvironment env;
-    return QAndroidJniObject::fromLocalRef(env->NewByteArray(length));
+    JniEnvironment env;
+    return JniObject::fromLocalRef(env->NewByteArray(length));
 }
 
-QAndroidJniObject toJavaByteArray(const QByteArray &bytes)
+JniObject toJavaByteArray(const QByteArray &bytes)
 {
-    const QAndroidJniObject array = newJavaByteArray(bytes.size());
+    const JniObject array = newJavaByteArray(bytes.size());
     // NewByteArray gives null with an OutOfMemoryError pending; copying into it would be a
     // JNI error, so the failure is left to the caller's exception test.
     if (!array.isValid())
         return array;
-    QAndroidJniEnvironment env;
+    JniEnvironment env;
     env->SetByteArrayRegion(array.object<jbyteArray>(), 0, bytes.size(),
                             reinterpret_cast<const jbyte *>(bytes.constData()));
     return array;
 }
 
-QByteArray byteArrayCallResult(const QAndroidJniObject &array)
+QByteArray byteArrayCallResult(const JniObject &array)
 {
     // A Java null has no bytes to copy and counts as a failure, as it does for object calls.
     if (!java::lang::Object::handleExceptions() || !array.isValid())
         return QByteArray();
     const jbyteArray javaArray = array.object<jbyteArray>();
-    QAndroidJniEnvironment env;
+    JniEnvironment env;
     jbyte *elements = env->GetByteArrayElements(javaArray, nullptr);
     // The VM may fail to pin or copy the elements; its OutOfMemoryError must not stay pending.
     if (!elements) {

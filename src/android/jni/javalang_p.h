@@ -7,18 +7,19 @@
 
 #include <pantrelle/pantrelle_export.h>
 
-#include <QAndroidJniObject>
+#include "android/jni/javacall_p.h"
+
 #include <QByteArray>
 
 namespace Pantrelle {
 namespace java {
 namespace lang {
 
-class PANTRELLE_EXPORT Object : public QAndroidJniObject
+class PANTRELLE_EXPORT Object : public JniObject
 {
 public:
-    Object(const QAndroidJniObject &object) : QAndroidJniObject(object) {}
-    Object(jobject object) : QAndroidJniObject(object) {}
+    Object(const JniObject &object) : JniObject(object) {}
+    Object(jobject object) : JniObject(object) {}
 
     // True when no Java exception was pending; otherwise describes it to the error log, clears
     // it and returns false. Run once after every Java call, so none is left pending.
@@ -30,16 +31,16 @@ public:
 
 // A new Java byte[] holding a copy of bytes. Invalid, with the OutOfMemoryError left pending for
 // the caller's exception test, when the array cannot be created.
-QAndroidJniObject toJavaByteArray(const QByteArray &bytes);
+JniObject toJavaByteArray(const QByteArray &bytes);
 // A new zero-filled Java byte[] of length, for Java to fill; invalid as above when it cannot be made.
-QAndroidJniObject newJavaByteArray(int length);
+JniObject newJavaByteArray(int length);
 
 // The results of each kind of call, from what the one Java call returned and the exception test
 // that follows it. The call is an argument, so it is always made before the test.
 template <typename Wrapper>
-Wrapper objectCallResult(const QAndroidJniObject &result)
+Wrapper objectCallResult(const JniObject &result)
 {
-    return Wrapper(java::lang::Object::handleExceptions() ? result : QAndroidJniObject());
+    return Wrapper(java::lang::Object::handleExceptions() ? result : JniObject());
 }
 
 inline bool voidCallResult()
@@ -62,12 +63,12 @@ inline int intCallResult(jint result, bool *ok = nullptr)
 
 // A copy of the Java byte[] that the call filled or returned; null when the call threw, in which
 // case no array is touched.
-QByteArray byteArrayCallResult(const QAndroidJniObject &array);
+QByteArray byteArrayCallResult(const JniObject &array);
 
 // Makes the Java call that takes the byte[] array, unless that array could not be created: its
 // exception is then pending, and no other JNI call may come before the caller's exception test.
 template <typename Call>
-auto callWithJavaByteArray(const QAndroidJniObject &array, Call call) -> decltype(call(jbyteArray()))
+auto callWithJavaByteArray(const JniObject &array, Call call) -> decltype(call(jbyteArray()))
 {
     return array.isValid() ? call(array.object<jbyteArray>()) : decltype(call(jbyteArray()))();
 }

@@ -10,7 +10,7 @@ namespace math {
 
 int BigInteger::bitLength() const
 {
-    return intCallResult(callMethod<jint>("bitLength", "()I"));
+    return intCallResult(jni::callMethod<jint>(*this, "bitLength", "()I"));
 }
 
 } // namespace math

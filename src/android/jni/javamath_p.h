@@ -14,7 +14,7 @@ namespace math {
 class PANTRELLE_EXPORT BigInteger : public java::lang::Object
 {
 public:
-    BigInteger(const QAndroidJniObject &object) : Object(object) {}
+    BigInteger(const JniObject &object) : Object(object) {}
     BigInteger(jobject object) : Object(object) {}
 
     int bitLength() const;

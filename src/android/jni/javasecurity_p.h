@@ -29,7 +29,7 @@ namespace spec {
 class PANTRELLE_EXPORT AlgorithmParameterSpec : public java::lang::Object
 {
 public:
-    AlgorithmParameterSpec(const QAndroidJniObject &object) : Object(object) {}
+    AlgorithmParameterSpec(const JniObject &object) : Object(object) {}
     AlgorithmParameterSpec(jobject object) : Object(object) {}
 };
 
@@ -38,35 +38,35 @@ public:
 class PANTRELLE_EXPORT Key : public java::lang::Object
 {
 public:
-    Key(const QAndroidJniObject &object) : Object(object) {}
+    Key(const JniObject &object) : Object(object) {}
     Key(jobject object) : Object(object) {}
 };
 
 class PANTRELLE_EXPORT PublicKey : public Key
 {
 public:
-    PublicKey(const QAndroidJniObject &object) : Key(object) {}
+    PublicKey(const JniObject &object) : Key(object) {}
     PublicKey(jobject object) : Key(object) {}
 };
 
 class PANTRELLE_EXPORT PrivateKey : public Key
 {
 public:
-    PrivateKey(const QAndroidJniObject &object) : Key(object) {}
+    PrivateKey(const JniObject &object) : Key(object) {}
     PrivateKey(jobject object) : Key(object) {}
 };
 
 class PANTRELLE_EXPORT KeyPair : public java::lang::Object
 {
 public:
-    KeyPair(const QAndroidJniObject &object) : Object(object) {}
+    KeyPair(const JniObject &object) : Object(object) {}
     KeyPair(jobject object) : Object(object) {}
 };
 
 class PANTRELLE_EXPORT KeyPairGenerator : public java::lang::Object
 {
 public:
-    KeyPairGenerator(const QAndroidJniObject &object) : Object(object) {}
+    KeyPairGenerator(const JniObject &object) : Object(object) {}
     KeyPairGenerator(jobject object) : Object(object) {}
 
     static KeyPairGenerator getInstance(const QString &algorithm, const QString &provider);
@@ -80,14 +80,14 @@ public:
     class PANTRELLE_EXPORT Entry : public java::lang::Object
     {
     public:
-        Entry(const QAndroidJniObject &object) : Object(object) {}
+        Entry(const JniObject &object) : Object(object) {}
         Entry(jobject object) : Object(object) {}
     };
 
     class PANTRELLE_EXPORT PrivateKeyEntry : public java::lang::Object
     {
     public:
-        PrivateKeyEntry(const QAndroidJniObject &object) : Object(object) {}
+        PrivateKeyEntry(const JniObject &object) : Object(object) {}
         PrivateKeyEntry(jobject object) : Object(object) {}
 
         javax::security::cert::Certificate getCertificate() const;
@@ -97,18 +97,18 @@ public:
     class PANTRELLE_EXPORT LoadStoreParameter : public java::lang::Object
     {
     public:
-        LoadStoreParameter(const QAndroidJniObject &object) : Object(object) {}
+        LoadStoreParameter(const JniObject &object) : Object(object) {}
         LoadStoreParameter(jobject object) : Object(object) {}
     };
 
     class PANTRELLE_EXPORT ProtectionParameter : public java::lang::Object
     {
     public:
-        ProtectionParameter(const QAndroidJniObject &object) : Object(object) {}
+        ProtectionParameter(const JniObject &object) : Object(object) {}
         ProtectionParameter(jobject object) : Object(object) {}
     };
 
-    KeyStore(const QAndroidJniObject &object) : Object(object) {}
+    KeyStore(const JniObject &object) : Object(object) {}
     KeyStore(jobject object) : Object(object) {}
 
     static KeyStore getInstance(const QString &type);
@@ -123,7 +123,7 @@ class PANTRELLE_EXPORT SecureRandom : public java::lang::Object
 {
 public:
     SecureRandom();
-    SecureRandom(const QAndroidJniObject &object) : Object(object) {}
+    SecureRandom(const JniObject &object) : Object(object) {}
     SecureRandom(jobject object) : Object(object) {}
 
     QByteArray nextBytes(int count) const;
@@ -131,11 +131,11 @@ public:
 
 namespace interfaces {
 
-// Built from a key through the constructor from QAndroidJniObject; the Java type is not tested.
+// Built from a key through the constructor from JniObject; the Java type is not tested.
 class PANTRELLE_EXPORT RSAKey : public java::lang::Object
 {
 public:
-    RSAKey(const QAndroidJniObject &object) : Object(object) {}
+    RSAKey(const JniObject &object) : Object(object) {}
     RSAKey(jobject object) : Object(object) {}
 
     java::math::BigInteger getModulus() const;

@@ -10,31 +10,31 @@ namespace util {
 
 bool Enumeration::hasMoreElements(bool *ok) const
 {
-    const jboolean more = callMethod<jboolean>("hasMoreElements", "()Z");
+    const jboolean more = jni::callMethod<jboolean>(*this, "hasMoreElements", "()Z");
     *ok = java::lang::Object::handleExceptions();
     return *ok && more;
 }
 
 java::lang::Object Enumeration::nextElement() const
 {
-    return objectCallResult<java::lang::Object>(callObjectMethod("nextElement", "()Ljava/lang/Object;"));
+    return objectCallResult<java::lang::Object>(jni::callObjectMethod(*this, "nextElement", "()Ljava/lang/Object;"));
 }
 
 Calendar Calendar::getInstance()
 {
-    return objectCallResult<Calendar>(QAndroidJniObject::callStaticObjectMethod(
+    return objectCallResult<Calendar>(jni::callStaticObjectMethod(
             "java/util/Calendar", "getInstance", "()Ljava/util/Calendar;"));
 }
 
 bool Calendar::add(int field, int amount) const
 {
-    callMethod<void>("add", "(II)V", jint(field), jint(amount));
+    jni::callMethod<void>(*this, "add", "(II)V", jint(field), jint(amount));
     return voidCallResult();
 }
 
 Date Calendar::getTime() const
 {
-    return objectCallResult<Date>(callObjectMethod("getTime", "()Ljava/util/Date;"));
+    return objectCallResult<Date>(jni::callObjectMethod(*this, "getTime", "()Ljava/util/Date;"));
 }
 
 } // namespace util

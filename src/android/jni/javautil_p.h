@@ -14,14 +14,14 @@ namespace util {
 class PANTRELLE_EXPORT Date : public java::lang::Object
 {
 public:
-    Date(const QAndroidJniObject &object) : Object(object) {}
+    Date(const JniObject &object) : Object(object) {}
     Date(jobject object) : Object(object) {}
 };
 
 class PANTRELLE_EXPORT Enumeration : public java::lang::Object
 {
 public:
-    Enumeration(const QAndroidJniObject &object) : Object(object) {}
+    Enumeration(const JniObject &object) : Object(object) {}
     Enumeration(jobject object) : Object(object) {}
 
     // *ok is false when the Java call threw, and the answer is then false.
@@ -33,7 +33,7 @@ public:
 class PANTRELLE_EXPORT Calendar : public java::lang::Object
 {
 public:
-    Calendar(const QAndroidJniObject &object) : Object(object) {}
+    Calendar(const JniObject &object) : Object(object) {}
     Calendar(jobject object) : Object(object) {}
 
     static Calendar getInstance();

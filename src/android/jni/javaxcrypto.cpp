@@ -10,21 +10,21 @@ namespace crypto {
 
 Cipher Cipher::getInstance(const QString &transformation)
 {
-    return objectCallResult<Cipher>(QAndroidJniObject::callStaticObjectMethod(
+    return objectCallResult<Cipher>(jni::callStaticObjectMethod(
             "javax/crypto/Cipher", "getInstance", "(Ljava/lang/String;)Ljavax/crypto/Cipher;",
-            QAndroidJniObject::fromString(transformation).object()));
+            JniObject::fromString(transformation).object()));
 }
 
 bool Cipher::init(int mode, const java::security::Key &key) const
 {
-    callMethod<void>("init", "(ILjava/security/Key;)V", jint(mode), key.object());
+    jni::callMethod<void>(*this, "init", "(ILjava/security/Key;)V", jint(mode), key.object());
     return voidCallResult();
 }
 
 bool Cipher::init(int mode, const java::security::Key &key,
                   const java::security::spec::AlgorithmParameterSpec &parameters) const
 {
-    callMethod<void>("init", "(ILjava/security/Key;Ljava/security/spec/AlgorithmParameterSpec;)V", jint(mode),
+    jni::callMethod<void>(*this, "init", "(ILjava/security/Key;Ljava/security/spec/AlgorithmParameterSpec;)V", jint(mode),
                      key.object(), parameters.object());
     return voidCallResult();
 }
@@ -32,18 +32,18 @@ bool Cipher::init(int mode, const java::security::Key &key,
 bool Cipher::updateAAD(const QByteArray &additionalData) const
 {
     callWithJavaByteArray(additionalData,
-                          [this](jbyteArray array) { callMethod<void>("updateAAD", "([B)V", array); });
+                          [this](jbyteArray array) { jni::callMethod<void>(*this, "updateAAD", "([B)V", array); });
     return voidCallResult();
 }
 
 QByteArray Cipher::doFinal(const QByteArray &input) const
 {
     return byteArrayCallResult(callWithJavaByteArray(
-            input, [this](jbyteArray array) { return callObjectMethod("doFinal", "([B)[B", array); }));
+            input, [this](jbyteArray array) { return jni::callObjectMethod(*this, "doFinal", "([B)[B", array); }));
 }
 
 CipherInputStream::CipherInputStream(const java::io::InputStream &input, const Cipher &cipher)
-    : InputStream(QAndroidJniObject("javax/crypto/CipherInputStream",
+    : InputStream(jni::newObject("javax/crypto/CipherInputStream",
                                     "(Ljava/io/InputStream;Ljavax/crypto/Cipher;)V", input.object(),
                                     cipher.object()))
 {
@@ -51,7 +51,7 @@ CipherInputStream::CipherInputStream(const java::io::InputStream &input, const C
 }
 
 CipherOutputStream::CipherOutputStream(const java::io::OutputStream &output, const Cipher &cipher)
-    : OutputStream(QAndroidJniObject("javax/crypto/CipherOutputStream",
+    : OutputStream(jni::newObject("javax/crypto/CipherOutputStream",
                                      "(Ljava/io/OutputStream;Ljavax/crypto/Cipher;)V", output.object(),
                                      cipher.object()))
 {
@@ -60,8 +60,8 @@ CipherOutputStream::CipherOutputStream(const java::io::OutputStream &output, con
 
 spec::SecretKeySpec::SecretKeySpec(const QByteArray &key, const QString &algorithm)
     : Key(callWithJavaByteArray(key, [&algorithm](jbyteArray array) {
-          return QAndroidJniObject("javax/crypto/spec/SecretKeySpec", "([BLjava/lang/String;)V", array,
-                                   QAndroidJniObject::fromString(algorithm).object());
+          return jni::newObject("javax/crypto/spec/SecretKeySpec", "([BLjava/lang/String;)V", array,
+                                   JniObject::fromString(algorithm).object());
       }))
 {
     handleExceptions();
@@ -69,7 +69,7 @@ spec::SecretKeySpec::SecretKeySpec(const QByteArray &key, const QString &algorit
 
 spec::GCMParameterSpec::GCMParameterSpec(int tagLengthBits, const QByteArray &nonce)
     : AlgorithmParameterSpec(callWithJavaByteArray(nonce, [tagLengthBits](jbyteArray array) {
-          return QAndroidJniObject("javax/crypto/spec/GCMParameterSpec", "(I[B)V", jint(tagLengthBits), array);
+          return jni::newObject("javax/crypto/spec/GCMParameterSpec", "(I[B)V", jint(tagLengthBits), array);
       }))
 {
     handleExceptions();

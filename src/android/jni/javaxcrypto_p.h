@@ -19,7 +19,7 @@ namespace crypto {
 class PANTRELLE_EXPORT Cipher : public java::lang::Object
 {
 public:
-    Cipher(const QAndroidJniObject &object) : Object(object) {}
+    Cipher(const JniObject &object) : Object(object) {}
     Cipher(jobject object) : Object(object) {}
 
     static Cipher getInstance(const QString &transformation);
@@ -37,7 +37,7 @@ class PANTRELLE_EXPORT CipherInputStream : public java::io::InputStream
 {
 public:
     CipherInputStream(const java::io::InputStream &input, const Cipher &cipher);
-    CipherInputStream(const QAndroidJniObject &object) : InputStream(object) {}
+    CipherInputStream(const JniObject &object) : InputStream(object) {}
     CipherInputStream(jobject object) : InputStream(object) {}
 };
 
@@ -45,7 +45,7 @@ class PANTRELLE_EXPORT CipherOutputStream : public java::io::OutputStream
 {
 public:
     CipherOutputStream(const java::io::OutputStream &output, const Cipher &cipher);
-    CipherOutputStream(const QAndroidJniObject &object) : OutputStream(object) {}
+    CipherOutputStream(const JniObject &object) : OutputStream(object) {}
     CipherOutputStream(jobject object) : OutputStream(object) {}
 };
 
@@ -55,7 +55,7 @@ class PANTRELLE_EXPORT SecretKeySpec : public java::security::Key
 {
 public:
     SecretKeySpec(const QByteArray &key, const QString &algorithm);
-    SecretKeySpec(const QAndroidJniObject &object) : Key(object) {}
+    SecretKeySpec(const JniObject &object) : Key(object) {}
     SecretKeySpec(jobject object) : Key(object) {}
 };
 
@@ -63,7 +63,7 @@ class PANTRELLE_EXPORT GCMParameterSpec : public java::security::spec::Algorithm
 {
 public:
     GCMParameterSpec(int tagLengthBits, const QByteArray &nonce);
-    GCMParameterSpec(const QAndroidJniObject &object) : AlgorithmParameterSpec(object) {}
+    GCMParameterSpec(const JniObject &object) : AlgorithmParameterSpec(object) {}
     GCMParameterSpec(jobject object) : AlgorithmParameterSpec(object) {}
 };
 

@@ -9,8 +9,8 @@ namespace javax {
 namespace security {
 
 auth::x500::X500Principal::X500Principal(const QString &name)
-    : Object(QAndroidJniObject("javax/security/auth/x500/X500Principal", "(Ljava/lang/String;)V",
-                               QAndroidJniObject::fromString(name).object()))
+    : Object(jni::newObject("javax/security/auth/x500/X500Principal", "(Ljava/lang/String;)V",
+                               JniObject::fromString(name).object()))
 {
     handleExceptions();
 }
@@ -18,7 +18,7 @@ auth::x500::X500Principal::X500Principal(const QString &name)
 java::security::PublicKey cert::Certificate::getPublicKey() const
 {
     return objectCallResult<java::security::PublicKey>(
-            callObjectMethod("getPublicKey", "()Ljava/security/PublicKey;"));
+            jni::callObjectMethod(*this, "getPublicKey", "()Ljava/security/PublicKey;"));
 }
 
 } // namespace security

@@ -21,7 +21,7 @@ class PANTRELLE_EXPORT X500Principal : public java::lang::Object
 {
 public:
     explicit X500Principal(const QString &name);
-    X500Principal(const QAndroidJniObject &object) : Object(object) {}
+    X500Principal(const JniObject &object) : Object(object) {}
     X500Principal(jobject object) : Object(object) {}
 };
 
@@ -34,7 +34,7 @@ namespace cert {
 class PANTRELLE_EXPORT Certificate : public java::lang::Object
 {
 public:
-    Certificate(const QAndroidJniObject &object) : Object(object) {}
+    Certificate(const JniObject &object) : Object(object) {}
     Certificate(jobject object) : Object(object) {}
 
     java::security::PublicKey getPublicKey() const;

@@ -2,10 +2,9 @@
 //
 // SPDX-License-Identifier: BSD-3-Clause
 
-#include "jniobject_p.h"
+#include "qandroidjniobject.h"
 
-#include "faultinjection_p.h"
-#include "javavm_p.h"
+#include "javareference_p.h"
 #include "jnitypes_p.h"
 #include "vmdiagnostics_p.h"
 
@@ -14,154 +13,68 @@
 
 using namespace PantrelleHost::Internal;
 
-QAndroidJniObjectPrivate::QAndroidJniObjectPrivate(jobject globalRef, const ClassEntry *clazz)
-    : globalRef(globalRef), m_class(clazz)
+class QAndroidJniObjectPrivate : public JavaReference
 {
-}
+public:
+    using JavaReference::JavaReference;
 
-QAndroidJniObjectPrivate::~QAndroidJniObjectPrivate()
-{
-    if (JNIEnv *env = jniEnvironment())
-        deleteGlobalReference(env, globalRef);
-}
-
-QAndroidJniObject QAndroidJniObjectPrivate::adoptLocalRef(JNIEnv *env, jobject localRef, const ClassEntry *clazz)
-{
-    QAndroidJniObject adopted;
-    if (!localRef)
+    static QAndroidJniObject adopt(jobject globalRef, const ClassEntry *clazz = nullptr)
+    {
+        QAndroidJniObject adopted;
+        if (globalRef)
+            adopted.d = new QAndroidJniObjectPrivate(globalRef, clazz);
         return adopted;
-    if (jobject global = newGlobalReference(env, localRef))
-        adopted.d = new QAndroidJniObjectPrivate(global, clazz);
-    env->DeleteLocalRef(localRef);
-    return adopted;
-}
-
-QAndroidJniObject QAndroidJniObjectPrivate::adoptCallResult(JNIEnv *env, jobject localRef)
-{
-    // The checker wants the exception test before the next JNI call, and NewGlobalRef is not
-    // allowed while an exception is pending.
-    if (!env || env->ExceptionCheck()) {
-        if (localRef)
-            env->DeleteLocalRef(localRef);
-        return QAndroidJniObject();
     }
-    return adoptLocalRef(env, localRef);
-}
-
-const ClassEntry *QAndroidJniObjectPrivate::objectClass(JNIEnv *env) const
-{
-    const ClassEntry *clazz = m_class.load(std::memory_order_acquire);
-    if (!clazz) {
-        // Two threads may race here; both find the same entry.
-        clazz = classOf(env, globalRef);
-        m_class.store(clazz, std::memory_order_release);
-    }
-    return clazz;
-}
+};
 
 namespace {
 
-using Private = QAndroidJniObjectPrivate;
-
-// As on a device, a call on a null object raises NullPointerException instead of crashing.
-const MemberEntry *instanceMember(JNIEnv *env, const Private *d, MemberKind kind, const char *name,
-                                  const char *signature)
-{
-    if (!d) {
-        throwJavaException(env, "java/lang/NullPointerException", name);
-        return nullptr;
-    }
-    return findMember(env, d->objectClass(env), kind, name, signature);
-}
-
-const ClassEntry *givenClass(JNIEnv *env, jclass clazz, const char *memberName)
-{
-    if (!env)
-        return nullptr;
-    if (!clazz) {
-        throwJavaException(env, "java/lang/NullPointerException", memberName);
-        return nullptr;
-    }
-    return classEntry(env, clazz);
-}
-
+// Qt 5 leaves the exception test after a call to the caller; the checker is told so.
 template <typename Call>
 auto callJava(JNIEnv *env, Call call) -> decltype(call())
 {
     if constexpr (std::is_void_v<decltype(call())>) {
         call();
-        acknowledgeJavaCall(env);
+        if (env)
+            acknowledgeJavaCall(env);
     } else {
         const auto result = call();
-        acknowledgeJavaCall(env);
+        if (env)
+            acknowledgeJavaCall(env);
         return result;
     }
 }
 
 template <typename Type>
-auto invokeMethod(JNIEnv *env, const Private *d, const char *name, const char *signature, va_list args)
-    -> decltype(Type::callMethod(env, nullptr, nullptr, args))
+auto invoke(JNIEnv *env, const JavaReference *d, const char *name, const char *signature, va_list args)
 {
-    using Result = decltype(Type::callMethod(env, nullptr, nullptr, args));
-    if (!env)
-        return Result();
-    const MemberEntry *method = instanceMember(env, d, MemberKind::Method, name, signature);
-    if (!method || injectedExceptionRaised(env, method->owner, name, signature))
-        return Result();
-    return callJava(env, [&] { return Type::callMethod(env, d->globalRef, method->method, args); });
+    return callJava(env, [&] { return PantrelleHost::Internal::invokeMethod<Type>(env, d, name, signature, args); });
 }
 
-// A class is given either by name or as a ClassEntry; findMember takes both.
 template <typename Type, typename ClassKey>
-auto invokeStaticMethod(JNIEnv *env, ClassKey clazz, const char *name, const char *signature, va_list args)
-    -> decltype(Type::callStaticMethod(env, nullptr, nullptr, args))
+auto invokeStatic(JNIEnv *env, ClassKey clazz, const char *name, const char *signature, va_list args)
 {
-    using Result = decltype(Type::callStaticMethod(env, nullptr, nullptr, args));
-    if (!env || !clazz)
-        return Result();
-    const MemberEntry *method = findMember(env, clazz, MemberKind::StaticMethod, name, signature);
-    if (!method || injectedExceptionRaised(env, method->owner, name, signature))
-        return Result();
-    return callJava(env, [&] { return Type::callStaticMethod(env, method->owner->clazz, method->method, args); });
+    return callJava(env, [&] {
+        return PantrelleHost::Internal::invokeStaticMethod<Type>(env, clazz, name, signature, args);
+    });
 }
 
 template <typename ClassKey>
-QAndroidJniObject construct(JNIEnv *env, ClassKey clazz, const char *signature, va_list args)
+QAndroidJniObject newObject(JNIEnv *env, ClassKey clazz, const char *signature, va_list args)
 {
-    if (!env || !clazz)
-        return QAndroidJniObject();
-    const MemberEntry *constructor = findMember(env, clazz, MemberKind::Method, "<init>", signature);
-    if (!constructor || injectedExceptionRaised(env, constructor->owner, "<init>", signature))
-        return QAndroidJniObject();
-    jobject object = env->NewObjectV(constructor->owner->clazz, constructor->method, args);
-    if (env->ExceptionCheck()) {
-        if (object)
-            env->DeleteLocalRef(object);
-        return QAndroidJniObject();
-    }
-    return Private::adoptLocalRef(env, object, constructor->owner);
+    const ClassEntry *objectClass = nullptr;
+    jobject object = PantrelleHost::Internal::construct(env, clazz, signature, args, &objectClass);
+    return QAndroidJniObjectPrivate::adopt(object, objectClass);
 }
 
-template <typename Type>
-auto readField(JNIEnv *env, const Private *d, const char *name, const char *signature)
-    -> decltype(Type::getField(env, nullptr, nullptr))
+QAndroidJniObject adoptCallResult(JNIEnv *env, jobject localRef)
 {
-    using Result = decltype(Type::getField(env, nullptr, nullptr));
-    if (!env)
-        return Result();
-    const MemberEntry *field = instanceMember(env, d, MemberKind::Field, name, signature);
-    return field ? Type::getField(env, d->globalRef, field->field) : Result();
+    return QAndroidJniObjectPrivate::adopt(globalFromCallResult(env, localRef));
 }
 
-template <typename Type, typename ClassKey>
-auto readStaticField(JNIEnv *env, ClassKey clazz, const char *name, const char *signature)
-    -> decltype(Type::getStaticField(env, nullptr, nullptr))
+QAndroidJniObject adoptLocalRef(JNIEnv *env, jobject localRef, const ClassEntry *clazz = nullptr)
 {
-    using Result = decltype(Type::getStaticField(env, nullptr, nullptr));
-    if (!env || !clazz)
-        return Result();
-    const MemberEntry *field = findMember(env, clazz, MemberKind::StaticField, name, signature);
-    return field ? Type::getStaticField(env, field->owner->clazz, field->field) : Result();
+    return QAndroidJniObjectPrivate::adopt(globalFromLocalRef(env, localRef), clazz);
 }
 
 }
@@ -178,7 +91,7 @@ QAndroidJniObject::QAndroidJniObject(const char *className, const char *signatur
     JNIEnv *env = jniEnvironment();
     va_list args;
     va_start(args, signature);
-    d = construct(env, className, signature, args).d;
+    d = newObject(env, className, signature, args).d;
     va_end(args);
 }
 
@@ -192,7 +105,7 @@ QAndroidJniObject::QAndroidJniObject(jclass clazz, const char *signature, ...)
     JNIEnv *env = jniEnvironment();
     va_list args;
     va_start(args, signature);
-    d = construct(env, givenClass(env, clazz, "<init>"), signature, args).d;
+    d = newObject(env, givenClass(env, clazz, "<init>"), signature, args).d;
     va_end(args);
 }
 
@@ -200,10 +113,8 @@ QAndroidJniObject::QAndroidJniObject(jobject object)
 {
     if (!object)
         return;
-    if (JNIEnv *env = jniEnvironment()) {
-        if (jobject global = newGlobalReference(env, object))
-            d = new QAndroidJniObjectPrivate(global, nullptr);
-    }
+    if (JNIEnv *env = jniEnvironment())
+        d = QAndroidJniObjectPrivate::adopt(newGlobalReference(env, object)).d;
 }
 
 QAndroidJniObject::QAndroidJniObject(const QAndroidJniObject &other) = default;
@@ -234,10 +145,10 @@ T QAndroidJniObject::callMethod(const char *methodName, const char *signature, .
     va_list args;
     va_start(args, signature);
     if constexpr (std::is_void_v<T>) {
-        invokeMethod<JniType<T>>(env, d.data(), methodName, signature, args);
+        invoke<JniType<T>>(env, d.data(), methodName, signature, args);
         va_end(args);
     } else {
-        const T result = invokeMethod<JniType<T>>(env, d.data(), methodName, signature, args);
+        const T result = invoke<JniType<T>>(env, d.data(), methodName, signature, args);
         va_end(args);
         return result;
     }
@@ -254,9 +165,9 @@ QAndroidJniObject QAndroidJniObject::callObjectMethod(const char *methodName, co
     JNIEnv *env = jniEnvironment();
     va_list args;
     va_start(args, signature);
-    jobject result = invokeMethod<JniObjectType>(env, d.data(), methodName, signature, args);
+    jobject result = invoke<JniObjectType>(env, d.data(), methodName, signature, args);
     va_end(args);
-    return QAndroidJniObjectPrivate::adoptCallResult(env, result);
+    return adoptCallResult(env, result);
 }
 
 template <typename T>
@@ -272,10 +183,10 @@ T QAndroidJniObject::callStaticMethod(const char *className, const char *methodN
     va_list args;
     va_start(args, signature);
     if constexpr (std::is_void_v<T>) {
-        invokeStaticMethod<JniType<T>>(env, className, methodName, signature, args);
+        invokeStatic<JniType<T>>(env, className, methodName, signature, args);
         va_end(args);
     } else {
-        const T result = invokeStaticMethod<JniType<T>>(env, className, methodName, signature, args);
+        const T result = invokeStatic<JniType<T>>(env, className, methodName, signature, args);
         va_end(args);
         return result;
     }
@@ -295,10 +206,10 @@ T QAndroidJniObject::callStaticMethod(jclass clazz, const char *methodName, cons
     va_list args;
     va_start(args, signature);
     if constexpr (std::is_void_v<T>) {
-        invokeStaticMethod<JniType<T>>(env, entry, methodName, signature, args);
+        invokeStatic<JniType<T>>(env, entry, methodName, signature, args);
         va_end(args);
     } else {
-        const T result = invokeStaticMethod<JniType<T>>(env, entry, methodName, signature, args);
+        const T result = invokeStatic<JniType<T>>(env, entry, methodName, signature, args);
         va_end(args);
         return result;
     }
@@ -316,9 +227,9 @@ QAndroidJniObject QAndroidJniObject::callStaticObjectMethod(const char *classNam
     JNIEnv *env = jniEnvironment();
     va_list args;
     va_start(args, signature);
-    jobject result = invokeStaticMethod<JniObjectType>(env, className, methodName, signature, args);
+    jobject result = invokeStatic<JniObjectType>(env, className, methodName, signature, args);
     va_end(args);
-    return QAndroidJniObjectPrivate::adoptCallResult(env, result);
+    return adoptCallResult(env, result);
 }
 
 template <typename T>
@@ -334,9 +245,9 @@ QAndroidJniObject QAndroidJniObject::callStaticObjectMethod(jclass clazz, const 
     const ClassEntry *entry = givenClass(env, clazz, methodName);
     va_list args;
     va_start(args, signature);
-    jobject result = invokeStaticMethod<JniObjectType>(env, entry, methodName, signature, args);
+    jobject result = invokeStatic<JniObjectType>(env, entry, methodName, signature, args);
     va_end(args);
-    return QAndroidJniObjectPrivate::adoptCallResult(env, result);
+    return adoptCallResult(env, result);
 }
 
 template <typename T>
@@ -359,7 +270,7 @@ QAndroidJniObject QAndroidJniObject::getStaticObjectField(const char *className,
 {
     JNIEnv *env = jniEnvironment();
     jobject value = readStaticField<JniObjectType>(env, className, fieldName, signature);
-    return QAndroidJniObjectPrivate::adoptLocalRef(env, value);
+    return adoptLocalRef(env, value);
 }
 
 template <typename T>
@@ -372,7 +283,7 @@ QAndroidJniObject QAndroidJniObject::getStaticObjectField(jclass clazz, const ch
 {
     JNIEnv *env = jniEnvironment();
     jobject value = readStaticField<JniObjectType>(env, givenClass(env, clazz, fieldName), fieldName, signature);
-    return QAndroidJniObjectPrivate::adoptLocalRef(env, value);
+    return adoptLocalRef(env, value);
 }
 
 template <typename T>
@@ -384,7 +295,7 @@ T QAndroidJniObject::getField(const char *fieldName) const
 QAndroidJniObject QAndroidJniObject::getObjectField(const char *fieldName, const char *signature) const
 {
     JNIEnv *env = jniEnvironment();
-    return QAndroidJniObjectPrivate::adoptLocalRef(env, readField<JniObjectType>(env, d.data(), fieldName, signature));
+    return adoptLocalRef(env, readField<JniObjectType>(env, d.data(), fieldName, signature));
 }
 
 template <typename T>
@@ -398,9 +309,7 @@ QAndroidJniObject QAndroidJniObject::fromString(const QString &string)
     JNIEnv *env = jniEnvironment();
     if (!env)
         return QAndroidJniObject();
-    jstring javaString = env->NewString(reinterpret_cast<const jchar *>(string.utf16()), string.size());
-    // NewString fails only when the VM is out of memory, leaving OutOfMemoryError pending.
-    return QAndroidJniObjectPrivate::adoptLocalRef(env, javaString, findClass(env, "java/lang/String"));
+    return adoptLocalRef(env, newJavaString(env, string), findClass(env, "java/lang/String"));
 }
 
 QAndroidJniObject QAndroidJniObject::fromLocalRef(jobject localRef)
@@ -408,7 +317,7 @@ QAndroidJniObject QAndroidJniObject::fromLocalRef(jobject localRef)
     JNIEnv *env = jniEnvironment();
     if (!env)
         return QAndroidJniObject();
-    return QAndroidJniObjectPrivate::adoptLocalRef(env, localRef);
+    return adoptLocalRef(env, localRef);
 }
 
 QString QAndroidJniObject::toString() const
@@ -419,15 +328,7 @@ QString QAndroidJniObject::toString() const
     const QAndroidJniObject text = callObjectMethod<jstring>("toString");
     if (!text.isValid())
         return QString();
-    JNIEnv *env = jniEnvironment();
-    auto javaString = static_cast<jstring>(text.object());
-    const jsize length = env->GetStringLength(javaString);
-    const jchar *characters = env->GetStringChars(javaString, nullptr);
-    if (!characters)
-        return QString();
-    const QString result(reinterpret_cast<const QChar *>(characters), length);
-    env->ReleaseStringChars(javaString, characters);
-    return result;
+    return stringText(jniEnvironment(), text.object<jstring>());
 }
 
 bool QAndroidJniObject::isValid() const

@@ -1,0 +1,203 @@
+// SPDX-FileCopyrightText: 2026 Pantrelle developers
+//
+// SPDX-License-Identifier: BSD-3-Clause
+
+#ifndef PANTRELLE_JAVACALL_QT6_P_H
+#define PANTRELLE_JAVACALL_QT6_P_H
+
+// Qt 6's JNI API is Qt Core's. QJniObject clears a Java exception inside each of its calls, so the
+// exception test that follows a call would never see it: each call is made here through the JNI
+// itself, on the object's reference, with the IDs that QJniEnvironment finds, and its exception
+// stays pending for the test.
+
+#include <QCoreApplication>
+#include <QJniEnvironment>
+#include <QJniObject>
+
+#include <type_traits>
+
+namespace Pantrelle {
+
+using JniObject = QJniObject;
+using JniEnvironment = QJniEnvironment;
+
+namespace jni {
+
+namespace detail {
+
+// Raises the exception unless one is pending already, which is then the one the test sees.
+inline void raise(JNIEnv *env, const char *exceptionClass, const char *message)
+{
+    if (env->ExceptionCheck())
+        return;
+    const jclass clazz = env->FindClass(exceptionClass);
+    if (!clazz)
+        return; // NoClassDefFoundError is pending instead, which serves as well.
+    env->ThrowNew(clazz, message);
+    env->DeleteLocalRef(clazz);
+}
+
+// The IDs of the members called. Each answers null with an exception pending when there is none:
+// a null object raises NullPointerException, and a lookup that Qt answered with null (clearing
+// the exception it met) raises NoSuchMethodError or NoClassDefFoundError again for the test.
+inline jmethodID orRaised(JNIEnv *env, jmethodID method, const char *methodName)
+{
+    if (!method)
+        raise(env, "java/lang/NoSuchMethodError", methodName);
+    return method;
+}
+
+inline jmethodID methodOf(JNIEnv *env, const JniObject &object, const char *methodName, const char *signature)
+{
+    const jclass clazz = object.objectClass();
+    if (!clazz) {
+        raise(env, "java/lang/NullPointerException", methodName);
+        return nullptr;
+    }
+    JniEnvironment lookup;
+    return orRaised(env, lookup.findMethod(clazz, methodName, signature), methodName);
+}
+
+inline jclass classNamed(JNIEnv *env, const char *className)
+{
+    JniEnvironment lookup;
+    const jclass clazz = lookup.findClass(className);
+    if (!clazz)
+        raise(env, "java/lang/NoClassDefFoundError", className);
+    return clazz;
+}
+
+inline jmethodID staticMethodOf(JNIEnv *env, jclass clazz, const char *methodName, const char *signature)
+{
+    JniEnvironment lookup;
+    return orRaised(env, lookup.findStaticMethod(clazz, methodName, signature), methodName);
+}
+
+inline jmethodID constructorOf(JNIEnv *env, jclass clazz, const char *signature)
+{
+    JniEnvironment lookup;
+    return orRaised(env, lookup.findMethod(clazz, "<init>", signature), "<init>");
+}
+
+// The object a call returned; invalid while the call's exception is pending, when no reference
+// may be made.
+inline JniObject adoptCallResult(JNIEnv *env, jobject localRef)
+{
+    if (env->ExceptionCheck()) {
+        if (localRef)
+            env->DeleteLocalRef(localRef);
+        return JniObject();
+    }
+    return JniObject::fromLocalRef(localRef);
+}
+
+// The signature that the Qt call forms from the result type of a call without arguments.
+template <typename T> constexpr const char *methodSignatureOf()
+{
+    if constexpr (std::is_void_v<T>)
+        return "()V";
+    else if constexpr (std::is_same_v<T, jboolean>)
+        return "()Z";
+    else if constexpr (std::is_same_v<T, jint>)
+        return "()I";
+    else if constexpr (std::is_same_v<T, jlong>)
+        return "()J";
+    else if constexpr (std::is_same_v<T, jstring>)
+        return "()Ljava/lang/String;";
+    else {
+        static_assert(std::is_same_v<T, jbyteArray>, "a result type without a signature here");
+        return "()[B";
+    }
+}
+
+// Qt 6.2 to 6.6 hand the context out as a jobject or as a type convertible to one; later
+// releases as a JNI object.
+template <typename Context>
+JniObject toJniObject(const Context &context)
+{
+    if constexpr (std::is_convertible_v<Context, jobject>)
+        return JniObject(static_cast<jobject>(context));
+    else
+        return JniObject(context);
+}
+
+} // namespace detail
+
+template <typename T, typename... Args>
+T callMethod(const JniObject &object, const char *methodName, const char *signature, Args... args)
+{
+    const JniEnvironment env;
+    const jmethodID method = detail::methodOf(env.jniEnv(), object, methodName, signature);
+    if (!method)
+        return T();
+    if constexpr (std::is_void_v<T>) {
+        env->CallVoidMethod(object.object(), method, args...);
+    } else if constexpr (std::is_same_v<T, jboolean>) {
+        return env->CallBooleanMethod(object.object(), method, args...);
+    } else if constexpr (std::is_same_v<T, jint>) {
+        return env->CallIntMethod(object.object(), method, args...);
+    } else {
+        static_assert(std::is_same_v<T, jlong>, "a result type without a call here");
+        return env->CallLongMethod(object.object(), method, args...);
+    }
+}
+
+template <typename T>
+T callMethod(const JniObject &object, const char *methodName)
+{
+    return callMethod<T>(object, methodName, detail::methodSignatureOf<T>());
+}
+
+template <typename... Args>
+JniObject callObjectMethod(const JniObject &object, const char *methodName, const char *signature, Args... args)
+{
+    const JniEnvironment env;
+    const jmethodID method = detail::methodOf(env.jniEnv(), object, methodName, signature);
+    if (!method)
+        return JniObject();
+    return detail::adoptCallResult(env.jniEnv(), env->CallObjectMethod(object.object(), method, args...));
+}
+
+template <typename T>
+JniObject callObjectMethod(const JniObject &object, const char *methodName)
+{
+    return callObjectMethod(object, methodName, detail::methodSignatureOf<T>());
+}
+
+template <typename... Args>
+JniObject callStaticObjectMethod(const char *className, const char *methodName, const char *signature, Args... args)
+{
+    const JniEnvironment env;
+    const jclass clazz = detail::classNamed(env.jniEnv(), className);
+    const jmethodID method = clazz ? detail::staticMethodOf(env.jniEnv(), clazz, methodName, signature) : nullptr;
+    if (!method)
+        return JniObject();
+    return detail::adoptCallResult(env.jniEnv(), env->CallStaticObjectMethod(clazz, method, args...));
+}
+
+template <typename... Args>
+JniObject newObject(const char *className, const char *signature, Args... args)
+{
+    const JniEnvironment env;
+    const jclass clazz = detail::classNamed(env.jniEnv(), className);
+    const jmethodID constructor = clazz ? detail::constructorOf(env.jniEnv(), clazz, signature) : nullptr;
+    if (!constructor)
+        return JniObject();
+    return detail::adoptCallResult(env.jniEnv(), env->NewObject(clazz, constructor, args...));
+}
+
+inline JniObject newObject(const char *className)
+{
+    return newObject(className, "()V");
+}
+
+// The context of the key-pair builder: the application's context.
+inline JniObject currentContext()
+{
+    return detail::toJniObject(QNativeInterface::QAndroidApplication::context());
+}
+
+} // namespace jni
+} // namespace Pantrelle
+
+#endif

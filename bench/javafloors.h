@@ -5,7 +5,8 @@
 #ifndef PANTRELLE_BENCH_JAVAFLOORS_H
 #define PANTRELLE_BENCH_JAVAFLOORS_H
 
-#include <QAndroidJniObject>
+#include "android/jni/javacall_p.h"
+
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
 
@@ -26,8 +27,8 @@ public:
     bool deleteEntry(const QString &alias) const;
 
 private:
-    QAndroidJniObject floorsClass;
-    QAndroidJniObject context;
+    Pantrelle::JniObject floorsClass;
+    Pantrelle::JniObject context;
     jmethodID readMethod = nullptr;
     jmethodID writeMethod = nullptr;
     jmethodID firstWriteMethod = nullptr;
@@ -36,6 +37,11 @@ private:
 
 // Raw JNI as a caller without wrappers writes it: local references, released before returning.
 namespace RawJni {
+// The thread's JNIEnv behind the Qt major's environment object.
+inline JNIEnv *env(Pantrelle::JniEnvironment &environment)
+{
+    return environment.operator->();
+}
 jstring newString(JNIEnv *env, const QString &text);
 jbyteArray newByteArray(JNIEnv *env, const QByteArray &bytes);
 // The bytes of array, which is released; null when a Java exception is pending, which is

@@ -16,7 +16,8 @@ enum class Repeat { Once, Always };
 
 // Makes the next (Once) or every (Always) Java call whose method name and JNI signature match, and
 // whose class matches when className is given, raise a real Java exception of exceptionClass at the
-// JNI boundary instead of running. Constructors match as "<init>"; typed calls without a signature
+// JNI boundary instead of running: calls made through either Qt major's JNI classes and calls made
+// through the JNI directly alike. Constructors match as "<init>"; typed calls without a signature
 // match their formed descriptor.
 PANTRELLE_HOST_EXPORT void injectException(const char *methodName, const char *signature,
                                            Repeat repeat = Repeat::Once, const char *className = nullptr,

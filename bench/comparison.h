@@ -20,6 +20,8 @@ struct Comparison
     std::string floor;
     // The highest ratio row / floor that counts as good; 0 when the row has no goal.
     double goal = 0;
+    // The highest median of the row itself that counts as good; 0 when it has no such goal.
+    double limitSeconds = 0;
 };
 
 using BenchmarkFunction = std::function<void(benchmark::State &)>;

@@ -12,10 +12,17 @@
 #include <pantrelle/keychain.h>
 
 #include <QtCore/QDir>
+#include <QtCore/QEventLoop>
 #include <QtCore/QFile>
 #include <QtCore/QLocale>
 #include <QtCore/QSettings>
 #include <QtCore/QSet>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QTimer>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
 
 #include <memory>
 
@@ -315,6 +322,143 @@ bool registerDelete(const BenchmarkEnvironment &environment)
     return true;
 }
 
+// The cost of the hand-over to the key store thread and back: the same job in both modes.
+void registerBackgroundCost(const std::string &row, const std::function<Job *()> &makeJob)
+{
+    const auto inMode = [makeJob](bool inBackground) {
+        return [makeJob, inBackground](benchmark::State &state) {
+            timeJobs(state, [&] {
+                Job *job = makeJob();
+                job->setKeyStoreInBackground(inBackground);
+                return job;
+            });
+        };
+    };
+    registerComparison({row + ", key store in the background", "the same job with its key store work on its thread", 1.10},
+                       inMode(true), inMode(false), keyStoreSettings);
+}
+
+// The longest time between two ticks of a 1 ms timer on this thread, from start() on.
+class TickGaps
+{
+public:
+    TickGaps()
+    {
+        ticker.setTimerType(Qt::PreciseTimer);
+        ticker.setInterval(1);
+        QObject::connect(&ticker, &QTimer::timeout, [this] { tick(); });
+    }
+    void start()
+    {
+        lastTick = Clock::now();
+        ticker.start();
+    }
+    double longestSeconds()
+    {
+        tick();
+        return std::chrono::duration<double>(longest).count();
+    }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    void tick()
+    {
+        const Clock::time_point now = Clock::now();
+        longest = std::max(longest, now - lastTick);
+        lastTick = now;
+    }
+    QTimer ticker;
+    Clock::time_point lastTick;
+    Clock::duration longest{};
+};
+
+// The longest gap of the jobs' thread's event loop while a first write, a write and a read of a
+// new entry run; negative when a job fails.
+double longestTimerGap(const QString &service, const QString &key, bool inBackground, QSettings *settings)
+{
+    QList<Job *> jobs = {writeJob(service, key, payload(writePayloadSize)),
+                         writeJob(service, key, payload(writePayloadSize / 2))};
+    auto *read = new ReadPasswordJob(service);
+    read->setKey(key);
+    jobs.append(read);
+    for (Job *job : jobs) {
+        job->setKeyStoreInBackground(inBackground);
+        job->setSettings(settings);
+    }
+    TickGaps gaps;
+    gaps.start();
+    const bool succeeded = runToCompletion(jobs).has_value();
+    const double longest = gaps.longestSeconds();
+    return succeeded ? longest : -1;
+}
+
+// What the machine alone costs the timer: the same loop without jobs, for about as long.
+void idleLoopGaps(benchmark::State &state)
+{
+    for (auto _ : state) {
+        TickGaps gaps;
+        QEventLoop loop;
+        QTimer::singleShot(200, &loop, &QEventLoop::quit);
+        gaps.start();
+        loop.exec();
+        state.SetIterationTime(gaps.longestSeconds());
+    }
+}
+
+// settings null: the service's own settings, as a job opens them.
+// Against the same jobs with the key store work on their thread, or with idleFloor against an
+// idle event loop.
+void registerEventLoopStall(const JavaFloors &floors, const std::string &settingsName,
+                            const std::shared_ptr<QSettings> &settings, bool idleFloor)
+{
+    const QString service = QStringLiteral("stall");
+    const auto removeEntry = [&floors, service, settings](const QString &key) {
+        if (!floors.deleteEntry(aliasOf(service, key)))
+            return false;
+        if (!settings)
+            return removeFromSettings(service, key);
+        settings->remove(key);
+        settings->sync();
+        return settings->status() == QSettings::NoError;
+    };
+    const auto inMode = [removeEntry, service, settings](bool inBackground) {
+        return [removeEntry, service, settings, inBackground](benchmark::State &state) {
+            static int entries = 0;
+            for (auto _ : state) {
+                const QString key = QStringLiteral("entry-%1").arg(++entries);
+                const double gap = longestTimerGap(service, key, inBackground, settings.get());
+                // Removed outside the measurement, so the key store stays as large as it was.
+                if (gap < 0 || !removeEntry(key)) {
+                    state.SkipWithError("a job of the stall measurement failed");
+                    break;
+                }
+                state.SetIterationTime(gap);
+            }
+        };
+    };
+    Comparison comparison{"longest event-loop gap: first write, write and read, " + settingsName
+                              + ", key store in the background" + (idleFloor ? " (against the machine)" : ""),
+                          idleFloor ? "a 200 ms idle event loop" : "the same with the key store work on the jobs' thread",
+                          0};
+    comparison.limitSeconds = 5e-3;
+    const BenchmarkFunction floor = idleFloor ? BenchmarkFunction(idleLoopGaps) : BenchmarkFunction(inMode(false));
+    registerComparison(comparison, inMode(true), floor, [](benchmark::internal::Benchmark *benchmark) {
+        // Each iteration generates an RSA key pair.
+        manuallyTimed(benchmark);
+        benchmark->Iterations(1);
+    });
+}
+
+// A settings file in memory, where sync() waits for no disk: what is left of the stall is the
+// library's own work on the jobs' thread.
+std::shared_ptr<QSettings> settingsInMemory()
+{
+    static QTemporaryDir directory(QStringLiteral("/dev/shm/pantrelle-bench-XXXXXX"));
+    if (!directory.isValid())
+        return nullptr;
+    return std::make_shared<QSettings>(directory.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
+}
+
 // The service's settings hold count entries: the one written and count - 1 others.
 bool prepareGrowth(const QString &service, int count)
 {
@@ -347,6 +491,24 @@ bool registerKeyStoreBenchmarks(const BenchmarkEnvironment &environment)
     registerFirstWrite(floors);
     if (!registerDelete(environment))
         return false;
+
+    registerBackgroundCost("read job, 128 B", [] {
+        auto *job = new ReadPasswordJob(QStringLiteral("read"));
+        job->setKey(QStringLiteral("payload-128"));
+        return job;
+    });
+    registerBackgroundCost("write job, key exists", [] {
+        return writeJob(QStringLiteral("write"), QStringLiteral("entry"), payload(writePayloadSize));
+    });
+    // QSettings::sync() waits for the disk on the jobs' thread in either mode.
+    registerEventLoopStall(floors, "service settings", nullptr, false);
+    const std::shared_ptr<QSettings> inMemory = settingsInMemory();
+    if (!inMemory) {
+        qCritical("cannot make a settings file in /dev/shm");
+        return false;
+    }
+    registerEventLoopStall(floors, "settings in /dev/shm", inMemory, false);
+    registerEventLoopStall(floors, "settings in /dev/shm", inMemory, true);
 
     for (int count : {10, 1000, 10000}) {
         const QString service = QStringLiteral("grow-%1").arg(count);

@@ -81,7 +81,8 @@ void ResultTable::addComparison(const Comparison &comparison, double rowSeconds,
 {
     const bool measured = rowSeconds >= 0 && floorSeconds > 0;
     const double ratio = measured ? rowSeconds / floorSeconds : -1;
-    const bool holds = measured && (comparison.goal == 0 || ratio <= comparison.goal);
+    const bool holds = measured && (comparison.goal == 0 || ratio <= comparison.goal)
+        && (comparison.limitSeconds == 0 || rowSeconds <= comparison.limitSeconds);
     const auto [lowest, highest] = ratioRange(rowRepetitions, floorRepetitions);
     QJsonObject json{{QStringLiteral("row"), QString::fromStdString(comparison.row)},
                      {QStringLiteral("median_seconds"), rowSeconds},
@@ -93,11 +94,15 @@ void ResultTable::addComparison(const Comparison &comparison, double rowSeconds,
                      {QStringLiteral("holds"), holds}};
     if (comparison.goal > 0)
         json.insert(QStringLiteral("goal"), comparison.goal);
+    if (comparison.limitSeconds > 0)
+        json.insert(QStringLiteral("limit_seconds"), comparison.limitSeconds);
+    QString goal = comparison.goal > 0 ? QStringLiteral("≤ ") + QString::number(comparison.goal, 'f', 2) : QString();
+    if (comparison.limitSeconds > 0)
+        goal = QStringLiteral("≤ ") + duration(comparison.limitSeconds);
     const QString spread = measured && lowest >= 0 ? ratioText(lowest) + QStringLiteral("–") + ratioText(highest) : QString();
     lines.append({QString::fromStdString(comparison.row), duration(rowSeconds),
                   QString::fromStdString(comparison.floor), duration(floorSeconds), ratio, spread,
-                  comparison.goal > 0 ? QStringLiteral("≤ ") + QString::number(comparison.goal, 'f', 2) : QString(),
-                  holds, measured, json});
+                  goal, holds, measured, json});
 }
 
 void ResultTable::setMemoryGrowth(const MemoryGrowth &growth)

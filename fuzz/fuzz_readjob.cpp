@@ -8,9 +8,11 @@
 //
 // The oracle: the real payloads are of plaintexts the harness knows (one RSA block, a long
 // envelope and a short one). A read of a stored payload must return exactly its plaintext. A read
-// of any other payload must fail, except that a payload of one RSA block may pass its padding
-// check by chance (about once in 110,000); such a read is counted and shown, not failed. Any other
-// success fails the run. The counts are printed when the process exits.
+// of any other payload must fail, except for two limits of the stored form, which are counted and
+// shown, not failed: a payload of one RSA block may pass its padding check by chance (about once
+// in 110,000), and an envelope cut to its first block is a valid single block that holds the
+// envelope's AES key. Any other success fails the run. The counts are printed when the process
+// exits.
 #include <jobrunner.h>
 
 #include <pantrelle/keychain.h>
@@ -55,6 +57,7 @@ struct OracleCounts
     long successes = 0;
     long knownPlaintexts = 0;
     long chancePasses = 0;
+    long wrappedKeys = 0;
 };
 
 OracleCounts counts;
@@ -69,8 +72,9 @@ void printOracleCounts()
 {
     std::fprintf(stderr,
                  "fuzz_readjob oracle: %ld reads, %ld succeeded: %ld with their known plaintext, "
+                 "%ld envelopes cut to their first block that read back as its wrapped key, "
                  "%ld one-block payloads that passed their padding check by chance\n",
-                 counts.reads, counts.successes, counts.knownPlaintexts, counts.chancePasses);
+                 counts.reads, counts.successes, counts.knownPlaintexts, counts.wrappedKeys, counts.chancePasses);
 }
 
 KnownEntry writtenEntry(const QByteArray &plaintext, bool envelopeForSmallData)
@@ -103,8 +107,20 @@ void checkSuccessfulRead(const QByteArray &payload, const QByteArray &data)
         ++counts.knownPlaintexts;
         return;
     }
-    if (payload.size() != fixture->block.payload.size())
+    const int blockSize = fixture->block.payload.size();
+    if (payload.size() != blockSize)
         fail("a payload that is none of the stored ones read back without an error");
+    // An envelope's first block is a single block of its own, which holds the envelope's AES key:
+    // nothing in the stored form tells it from a one-block entry.
+    for (const KnownEntry *known : {&fixture->envelope, &fixture->smallEnvelope}) {
+        if (payload == known->payload.left(blockSize)) {
+            if (data.size() != 32)
+                fail("an envelope cut to its first block read back as other than its 32-byte key");
+            if (++counts.wrappedKeys <= 10)
+                std::fprintf(stderr, "fuzz_readjob: an envelope cut to its first block read back as its wrapped key\n");
+            return;
+        }
+    }
     if (++counts.chancePasses <= 10)
         std::fprintf(stderr, "fuzz_readjob: a damaged one-block payload passed its padding check by chance and "
                              "read back as %d bytes\n", int(data.size()));

@@ -467,8 +467,9 @@ public:
      * store's 2048-bit keys) is stored as that one block: the form every release reads, but
      * whose only check is its padding, so that about one damaged payload in 120,000 reads back
      * as garbage. With @p envelope true such data is stored as an envelope too, like longer
-     * data, whose AES-GCM tag reveals every damaged or swapped payload; releases that know no
-     * envelopes cannot read it. Reads take both forms whatever this says. The job reads the
+     * data, whose AES-GCM tag reveals every damaged or swapped payload but one: an envelope
+     * cut to exactly its first block is a valid single block, which reads back as the
+     * envelope's 32-byte AES key. Releases that know no envelopes cannot read such entries. Reads take both forms whatever this says. The job reads the
      * setting when it runs.
      */
     void setEnvelopeForSmallData(bool envelope);

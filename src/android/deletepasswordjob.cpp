@@ -3,10 +3,13 @@
 // SPDX-License-Identifier: BSD-3-Clause
 
 #include "android/androidkeystore_p.h"
+#include "android/entrylock_p.h"
 #include "android/keyalias_p.h"
 #include "android/keystoreresult_p.h"
 #include "job_p.h"
 #include "settings/plaintextstore_p.h"
+
+#include <memory>
 
 namespace Pantrelle {
 
@@ -48,12 +51,20 @@ void DeletePasswordJobPrivate::scheduledStart()
         }
 
         // The settings go first: while the key pair remains, a failed removal leaves the entry readable.
+        // No other process may change the entry until both are gone.
         PlainTextStore::StoredValues removed;
+        std::shared_ptr<EntryLock> lock;
         {
             PlainTextStore store(q->service(), q->settings());
+            lock = std::make_shared<EntryLock>(store.fileName(), keyAlias(q->service(), q->key()),
+                                               EntryLock::Exclusive);
+            // QSettings removes only what it last read: an entry that another process wrote since
+            // must be seen before it can be removed.
+            store.refresh();
             removed = store.storedValues(q->key());
             store.remove(q->key());
             if (store.error() != NoError) {
+                lock->release();
                 q->emitFinishedWithError(store.error(), store.errorString());
                 return;
             }
@@ -64,9 +75,11 @@ void DeletePasswordJobPrivate::scheduledStart()
             [keyStore = opened.keyStore, alias = keyAlias(q->service(), q->key())] {
                 return removeKeyPair(keyStore, alias);
             },
-            [this, removed](const KeyStoreResult &removal) {
-                if (removal.error != NoError) {
+            [this, removed, lock](const KeyStoreResult &removal) {
+                if (removal.error != NoError)
                     PlainTextStore(q->service(), q->settings()).restore(q->key(), removed);
+                lock->release();
+                if (removal.error != NoError) {
                     q->emitFinishedWithError(removal.error, removal.errorString);
                     return;
                 }

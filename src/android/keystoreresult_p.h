@@ -19,14 +19,16 @@ struct KeyStoreResult
     Error error = NoError;
     QString errorString;
     QByteArray bytes;
+    // A failure that a write or delete of another process, met halfway, would also cause.
+    bool mayBeHalfwayChange = false;
 
     static KeyStoreResult failure(Error error, const QString &errorString)
     {
-        return KeyStoreResult{error, errorString, QByteArray()};
+        return KeyStoreResult{error, errorString, QByteArray(), false};
     }
     static KeyStoreResult success(const QByteArray &bytes = QByteArray())
     {
-        return KeyStoreResult{NoError, QString(), bytes};
+        return KeyStoreResult{NoError, QString(), bytes, false};
     }
 };
 

@@ -3,6 +3,7 @@
 // SPDX-License-Identifier: BSD-3-Clause
 
 #include "android/androidkeystore_p.h"
+#include "android/entrylock_p.h"
 #include "android/envelope_p.h"
 #include "android/jni/javaio_p.h"
 #include "android/jni/javaxcrypto_p.h"
@@ -10,6 +11,8 @@
 #include "android/keystoreresult_p.h"
 #include "job_p.h"
 #include "settings/plaintextstore_p.h"
+
+#include <memory>
 
 namespace Pantrelle {
 
@@ -47,6 +50,13 @@ QByteArray decrypt(const javax::crypto::Cipher &cipher, int blockSize, const QSt
     return plaintext;
 }
 
+KeyStoreResult halfwayChangeFailure(Error error, const QString &errorString)
+{
+    KeyStoreResult failure = KeyStoreResult::failure(error, errorString);
+    failure.mayBeHalfwayChange = true;
+    return failure;
+}
+
 // The key store part of a read: the plaintext of payload, decrypted with the entry's private key.
 KeyStoreResult decryptForEntry(const QString &alias, const QByteArray &payload)
 {
@@ -54,26 +64,28 @@ KeyStoreResult decryptForEntry(const QString &alias, const QByteArray &payload)
     if (!keyStore.isValid())
         return KeyStoreResult::failure(AccessError, ReadPasswordJobPrivate::tr("Could not open keystore"));
 
+    // A write or delete of another process may have replaced or removed the pair since the payload
+    // was read; those failures are marked for a second look.
     const java::security::KeyStore::PrivateKeyEntry entry = privateKeyEntry(keyStore, alias);
     if (!entry.isValid())
-        return KeyStoreResult::failure(AccessError,
-                                       ReadPasswordJobPrivate::tr("Could not retrieve private key from keystore"));
+        return halfwayChangeFailure(AccessError,
+                                    ReadPasswordJobPrivate::tr("Could not retrieve private key from keystore"));
 
     const javax::crypto::Cipher cipher = javax::crypto::Cipher::getInstance(entryCipherTransformation());
     if (!cipher.isValid())
         return KeyStoreResult::failure(OperationFailed,
                                        ReadPasswordJobPrivate::tr("Could not create decryption cipher"));
     const java::security::PrivateKey privateKey = entry.getPrivateKey();
+    // A key store's key refuses init once its pair is removed.
     if (!cipher.init(javax::crypto::Cipher::DECRYPT_MODE, privateKey))
-        return KeyStoreResult::failure(OperationFailed,
-                                       ReadPasswordJobPrivate::tr("Could not create decryption cipher"));
+        return halfwayChangeFailure(OperationFailed, ReadPasswordJobPrivate::tr("Could not create decryption cipher"));
     // The key's block size tells the single block from the envelope.
     const int blockSize = rsaBlockSize(privateKey);
 
     bool decrypted = false;
     const QByteArray plaintext = decrypt(cipher, blockSize, alias, payload, &decrypted);
     if (!decrypted)
-        return KeyStoreResult::failure(OperationFailed, ReadPasswordJobPrivate::tr("Could not decrypt data"));
+        return halfwayChangeFailure(OperationFailed, ReadPasswordJobPrivate::tr("Could not decrypt data"));
     return KeyStoreResult::success(plaintext);
 }
 
@@ -81,34 +93,58 @@ KeyStoreResult decryptForEntry(const QString &alias, const QByteArray &payload)
 
 void ReadPasswordJobPrivate::scheduledStart()
 {
-    QByteArray payload;
-    {
-        PlainTextStore store(q->service(), q->settings());
-        if (!store.checkReadable()) {
-            q->emitFinishedWithError(store.error(), store.errorString());
-            return;
-        }
-        if (!store.contains(q->key())) {
-            q->emitFinishedWithError(EntryNotFound, tr("Entry not found"));
-            return;
-        }
-        payload = store.readData(q->key());
-    }
-
-    // The mode is fetched only after decryption, from settings opened anew: in the background the
-    // application may have replaced or destroyed its settings object meanwhile.
-    runKeyStoreWork<KeyStoreResult>(
-        [alias = keyAlias(q->service(), q->key()), payload] { return decryptForEntry(alias, payload); },
-        [this](const KeyStoreResult &decryption) {
-            if (decryption.error != NoError) {
-                q->emitFinishedWithError(decryption.error, decryption.errorString);
+    // One attempt at the entry. The first takes no lock; a failure that another process's change
+    // could explain is tried again under a shared lock, on settings read afresh. The attempt owns
+    // itself through the continuation that may run it a second time.
+    using Attempt = std::function<void(const std::shared_ptr<EntryLock> &)>;
+    auto attempt = std::make_shared<Attempt>();
+    *attempt = [this, self = std::weak_ptr<Attempt>(attempt)](const std::shared_ptr<EntryLock> &lock) {
+        const auto finishWithError = [this, lock](Error error, const QString &errorString) {
+            if (lock)
+                lock->release();
+            q->emitFinishedWithError(error, errorString);
+        };
+        QByteArray payload;
+        QString settingsFile;
+        {
+            PlainTextStore store(q->service(), q->settings());
+            if (lock)
+                store.refresh();
+            if (!store.checkReadable()) {
+                finishWithError(store.error(), store.errorString());
                 return;
             }
-            PlainTextStore store(q->service(), q->settings());
-            mode = store.readMode(q->key());
-            data = decryption.bytes;
-            q->emitFinished();
-        });
+            if (!store.contains(q->key())) {
+                finishWithError(EntryNotFound, tr("Entry not found"));
+                return;
+            }
+            payload = store.readData(q->key());
+            settingsFile = store.fileName();
+        }
+
+        // The mode is fetched only after decryption, from settings opened anew: in the background
+        // the application may have replaced or destroyed its settings object meanwhile.
+        const QString alias = keyAlias(q->service(), q->key());
+        runKeyStoreWork<KeyStoreResult>(
+            [alias, payload] { return decryptForEntry(alias, payload); },
+            [this, lock, settingsFile, alias, again = self.lock(), finishWithError](const KeyStoreResult &decryption) {
+                if (decryption.mayBeHalfwayChange && !lock) {
+                    (*again)(std::make_shared<EntryLock>(settingsFile, alias, EntryLock::Shared));
+                    return;
+                }
+                if (decryption.error != NoError) {
+                    finishWithError(decryption.error, decryption.errorString);
+                    return;
+                }
+                if (lock)
+                    lock->release();
+                PlainTextStore store(q->service(), q->settings());
+                mode = store.readMode(q->key());
+                data = decryption.bytes;
+                q->emitFinished();
+            });
+    };
+    (*attempt)(nullptr);
 }
 
 } // namespace Pantrelle

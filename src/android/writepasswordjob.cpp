@@ -3,6 +3,7 @@
 // SPDX-License-Identifier: BSD-3-Clause
 
 #include "android/androidkeystore_p.h"
+#include "android/entrylock_p.h"
 #include "android/envelope_p.h"
 #include "android/jni/androidsecurity_p.h"
 #include "android/jni/javaio_p.h"
@@ -12,6 +13,8 @@
 #include "android/serviceentries_p.h"
 #include "job_p.h"
 #include "settings/plaintextstore_p.h"
+
+#include <memory>
 
 namespace Pantrelle {
 
@@ -146,8 +149,10 @@ void WritePasswordJobPrivate::scheduledStart()
     // Reading the settings changes nothing; they are written only after encryption has succeeded.
     // Both happen here, on the job's thread.
     bool keyHoldsData = false;
+    QString settingsFile;
     {
         PlainTextStore store(q->service(), q->settings());
+        settingsFile = store.fileName();
         if (!store.keepsKey(q->key())) {
             q->emitFinishedWithError(OperationFailed, tr("Key not supported: the settings read a first part spelt "
                                                          "\"general\" in any other case back as \"General\""));
@@ -156,20 +161,25 @@ void WritePasswordJobPrivate::scheduledStart()
         keyHoldsData = store.contains(q->key());
     }
 
+    // From the look at the key pair to the stored payload no other process may change the entry:
+    // a pair made or removed in between would leave the payload under a pair that is gone.
+    auto lock = std::make_shared<EntryLock>(settingsFile, keyAlias(q->service(), q->key()), EntryLock::Exclusive);
     runKeyStoreWork<KeyStoreResult>(
         [service = q->service(), key = q->key(), data = data, keyHoldsData,
          envelopeForSmallData = envelopeForSmallData] {
             return encryptForEntry(service, key, keyHoldsData, data, envelopeForSmallData);
         },
-        [this](const KeyStoreResult &encryption) {
-            if (encryption.error != NoError) {
-                q->emitFinishedWithError(encryption.error, encryption.errorString);
-                return;
+        [this, lock](const KeyStoreResult &encryption) {
+            KeyStoreResult outcome = encryption;
+            if (outcome.error == NoError) {
+                PlainTextStore store(q->service(), q->settings());
+                store.write(q->key(), encryption.bytes, mode);
+                if (store.error() != NoError)
+                    outcome = KeyStoreResult::failure(store.error(), store.errorString());
             }
-            PlainTextStore store(q->service(), q->settings());
-            store.write(q->key(), encryption.bytes, mode);
-            if (store.error() != NoError) {
-                q->emitFinishedWithError(store.error(), store.errorString());
+            lock->release();
+            if (outcome.error != NoError) {
+                q->emitFinishedWithError(outcome.error, outcome.errorString);
                 return;
             }
             q->emitFinished();

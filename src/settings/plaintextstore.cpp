@@ -56,6 +56,16 @@ bool PlainTextStore::checkReadable()
     return false;
 }
 
+QString PlainTextStore::fileName() const
+{
+    return activeSettings->fileName();
+}
+
+void PlainTextStore::refresh()
+{
+    activeSettings->sync();
+}
+
 bool PlainTextStore::contains(const QString &key) const
 {
     return activeSettings->contains(dataKey(key));

@@ -38,6 +38,11 @@ public:
     // would seem missing; false, with an access error reported, when the file is there but unreadable.
     bool checkReadable();
 
+    // The file that holds the settings; empty for settings kept elsewhere.
+    QString fileName() const;
+    // Reads the settings file again, for what other processes changed since it was read.
+    void refresh();
+
     bool contains(const QString &key) const;
     QVariant read(const QString &key);
     QByteArray readData(const QString &key);

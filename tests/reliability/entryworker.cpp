@@ -8,12 +8,18 @@
 //   done <op> <key> <value>     after it finished with NoError
 //   error <op> <key> <code> <message>
 //   read <key> <value>  /  readerror <key> <code> <message>
-//   ready                       before waiting for "go" on standard input (race)
+//   ready                       before waiting for "go" on standard input (race, rounds)
+//   round                       after each round (rounds)
 // Keys, values and messages are hex ("-" for empty), so each line splits on spaces.
 //
 //   entryworker SETTINGS churn SEED KEYS           writes and deletes entries until killed
 //   entryworker SETTINGS write PREFIX KEYS ROUNDS  rewrites keys PREFIX0.. ROUNDS times, then exits
 //   entryworker SETTINGS race TAG ENTRIES ROUNDS   after "go": writes and reads back shared entries
+//   entryworker SETTINGS rounds TAG SEED ENTRIES OPERATIONS SIZE
+//                                                  at each "go": OPERATIONS writes (each read back) and
+//                                                  deletes of shared entries, picked at random; ends at
+//                                                  EOF. Values are paddedValue(label, SIZE); the lines
+//                                                  carry the labels only.
 #include "helperprocess.h"
 
 #include <jobrunner.h>
@@ -125,6 +131,41 @@ int race(QSettings *settings, const QString &tag, int entryCount, int rounds)
     return 0;
 }
 
+// Every round starts on the test's word, so that all workers change the same entries at once.
+int rounds(QSettings *settings, const QString &tag, quint32 seed, int entryCount, int operations, int size)
+{
+    QRandomGenerator random(seed);
+    char go[8];
+    for (int round = 0;; ++round) {
+        report({QStringLiteral("ready")});
+        if (!std::fgets(go, sizeof go, stdin))
+            return 0;
+        for (int operation = 0; operation < operations; ++operation) {
+            const QString key = QStringLiteral("shared%1").arg(random.bounded(entryCount));
+            // A failed job is reported and the round goes on: the test counts what went wrong.
+            if (random.bounded(5) < 2) {
+                reportedDelete(settings, key);
+                continue;
+            }
+            const QByteArray label = QStringLiteral("%1-%2-%3").arg(tag).arg(round).arg(operation).toUtf8();
+            report({QStringLiteral("start"), QStringLiteral("write"), hexOf(key), toHex(label)});
+            const JobResult written = writeEntry(settings, service, key, paddedValue(label, size));
+            if (written.finishedCount != 1 || written.error != Pantrelle::NoError) {
+                report({QStringLiteral("error"), QStringLiteral("write"), hexOf(key), QString::number(written.error),
+                        hexOf(written.errorString)});
+                continue;
+            }
+            report({QStringLiteral("done"), QStringLiteral("write"), hexOf(key), toHex(label)});
+            const JobResult read = readEntry(settings, service, key);
+            if (read.finishedCount == 1 && (read.error == Pantrelle::NoError || read.error == Pantrelle::EntryNotFound))
+                report({QStringLiteral("read"), hexOf(key), toHex(read.data.left(read.data.indexOf('.')))});
+            else
+                report({QStringLiteral("readerror"), hexOf(key), QString::number(read.error), hexOf(read.errorString)});
+        }
+        report({QStringLiteral("round")});
+    }
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -132,7 +173,7 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     const QStringList arguments = app.arguments();
     if (arguments.size() < 5) {
-        std::fprintf(stderr, "usage: entryworker SETTINGS churn|write|race ARGUMENTS...\n");
+        std::fprintf(stderr, "usage: entryworker SETTINGS churn|write|race|rounds ARGUMENTS...\n");
         return 2;
     }
     QSettings settings(arguments.at(1), QSettings::IniFormat);
@@ -143,6 +184,9 @@ int main(int argc, char *argv[])
         return writeKeys(&settings, arguments.at(3), arguments.at(4).toInt(), arguments.value(5).toInt());
     if (mode == QLatin1String("race"))
         return race(&settings, arguments.at(3), arguments.at(4).toInt(), arguments.value(5).toInt());
+    if (mode == QLatin1String("rounds") && arguments.size() == 8)
+        return rounds(&settings, arguments.at(3), arguments.at(4).toUInt(), arguments.at(5).toInt(),
+                      arguments.at(6).toInt(), arguments.at(7).toInt());
     std::fprintf(stderr, "entryworker: unknown mode %s\n", qPrintable(mode));
     return 2;
 }

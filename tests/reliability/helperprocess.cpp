@@ -33,3 +33,8 @@ QByteArray fromHex(const QString &hex)
 {
     return hex == QLatin1String("-") ? QByteArray("") : QByteArray::fromHex(hex.toLatin1());
 }
+
+QByteArray paddedValue(const QByteArray &label, int size)
+{
+    return label + QByteArray(qMax(0, size - label.size()), '.');
+}

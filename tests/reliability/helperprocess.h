@@ -22,4 +22,8 @@ QList<QStringList> takeLines(QByteArray *buffer);
 QString toHex(const QByteArray &bytes);
 QByteArray fromHex(const QString &hex);
 
+// A value of size bytes that starts with label: large values keep a job busy long enough for
+// other processes to meet it, and only the label needs to travel between the processes.
+QByteArray paddedValue(const QByteArray &label, int size);
+
 #endif

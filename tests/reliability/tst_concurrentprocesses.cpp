@@ -2,6 +2,7 @@
 //
 // SPDX-License-Identifier: BSD-3-Clause
 
+#include "entrystate.h"
 #include "helperprocess.h"
 
 #include <javacalls.h>
@@ -9,6 +10,8 @@
 
 #include <pantrellehost/hostplatform.h>
 
+#include <QHash>
+#include <QVector>
 #include <QProcess>
 #include <QSettings>
 #include <QSet>
@@ -61,6 +64,16 @@ public:
 
     QProcess *helper(int index) const { return helpers.at(size_t(index)).get(); }
 
+    // QProcess sends what is written only from the event loop or a wait on that one process, so
+    // each "go" is flushed at once: otherwise each helper would start only when the test waits on it.
+    void sayGo()
+    {
+        for (const auto &helper : helpers)
+            helper->write("go\n");
+        for (const auto &helper : helpers)
+            helper->waitForBytesWritten(10000);
+    }
+
     const QString settingsFile;
     const QString keyStore;
 
@@ -88,6 +101,8 @@ private Q_SLOTS:
     void distinctKeysOfOneService_data();
     void distinctKeysOfOneService();
     void oneEntryFromTwoProcesses();
+    void writesAndDeletesOfSharedEntries_data();
+    void writesAndDeletesOfSharedEntries();
 };
 
 void TestConcurrentProcesses::distinctKeysOfOneService_data()
@@ -155,8 +170,7 @@ void TestConcurrentProcesses::oneEntryFromTwoProcesses()
             QVERIFY2(helper->waitForReadyRead(120000), "a helper never got ready");
         QCOMPARE(helper->readLine(), QByteArray("ready\n"));
     }
-    for (int index = 0; index < tags.size(); ++index)
-        group.helper(index)->write("go\n");
+    group.sayGo();
 
     bool allSucceeded = false;
     const QList<QList<QStringList>> lines = group.finish(&allSucceeded);
@@ -189,6 +203,103 @@ void TestConcurrentProcesses::oneEntryFromTwoProcesses()
     QString reason;
     QVERIFY2(JavaCalls::keyStoreLoadsWholly(&reason, &keyPairs), qPrintable(reason));
     QCOMPARE(keyPairs, entries);
+}
+
+void TestConcurrentProcesses::writesAndDeletesOfSharedEntries_data()
+{
+    QTest::addColumn<int>("processes");
+    QTest::addColumn<int>("entries");
+    QTest::addColumn<int>("operations");
+    QTest::addColumn<int>("rounds");
+    QTest::addColumn<int>("valueSize");
+    QTest::newRow("three processes, one entry") << 3 << 1 << 2 << 40 << 64 * 1024;
+}
+
+// Processes write (first writes and rewrites) and delete the same entries at once, round after
+// round. After each round every entry must be what the last acknowledged operation on it left in
+// some serial order of them all: the last value one of the processes wrote, or nothing, never a
+// payload without a key pair or under another one. Reads in between see only such states too.
+void TestConcurrentProcesses::writesAndDeletesOfSharedEntries()
+{
+    QFETCH(int, processes);
+    QFETCH(int, entries);
+    QFETCH(int, operations);
+    QFETCH(int, rounds);
+    QFETCH(int, valueSize);
+    QTemporaryDir directory;
+    QVERIFY(directory.isValid());
+    HelperGroup group(directory);
+    for (int process = 0; process < processes; ++process) {
+        group.start({QStringLiteral("rounds"), QStringLiteral("p%1").arg(process), QString::number(1000 + process),
+                     QString::number(entries), QString::number(operations), QString::number(valueSize)});
+    }
+    // Collects a helper's lines until it writes the expected one.
+    const auto awaitLine = [&group](int process, const QByteArray &expected, QList<QStringList> *lines) {
+        QProcess *helper = group.helper(process);
+        for (;;) {
+            while (helper->canReadLine()) {
+                QByteArray line = helper->readLine();
+                if (line == expected + '\n')
+                    return true;
+                lines->append(takeLines(&line));
+            }
+            if (!helper->waitForReadyRead(120000))
+                return false;
+        }
+    };
+
+    QHash<QString, EntryState> states;
+    int failedRounds = 0;
+    for (int round = 0; round < rounds; ++round) {
+        QVector<QList<QStringList>> linesOf(processes);
+        for (int process = 0; process < processes; ++process)
+            QVERIFY2(awaitLine(process, "ready", &linesOf[process]), "a helper never got ready");
+        group.sayGo();
+        for (int process = 0; process < processes; ++process)
+            QVERIFY2(awaitLine(process, "round", &linesOf[process]), "a helper never finished its round");
+
+        // What each process's last acknowledged operation on each entry left; any failed job or
+        // read in between fails the round.
+        QStringList faults;
+        QHash<QString, QList<EntryState>> candidates;
+        for (const QList<QStringList> &lines : linesOf) {
+            QHash<QString, EntryState> lastOfProcess;
+            for (const QStringList &fields : lines) {
+                if (fields.first() == QLatin1String("error"))
+                    faults << fields.at(1) + QLatin1String(": ") + QString::fromUtf8(fromHex(fields.at(4)));
+                if (fields.first() == QLatin1String("readerror"))
+                    faults << QStringLiteral("read: ") + QString::fromUtf8(fromHex(fields.at(3)));
+                if (fields.first() != QLatin1String("done"))
+                    continue;
+                const QString key = QString::fromUtf8(fromHex(fields.at(2)));
+                lastOfProcess[key] = fields.at(1) == QLatin1String("write")
+                    ? EntryState::holding(paddedValue(fromHex(fields.at(3)), valueSize))
+                    : EntryState::absent();
+            }
+            for (auto last = lastOfProcess.cbegin(); last != lastOfProcess.cend(); ++last)
+                candidates[last.key()].append(last.value());
+        }
+        QSettings settings(group.settingsFile, QSettings::IniFormat);
+        for (int index = 0; index < entries; ++index) {
+            const QString key = QStringLiteral("shared%1").arg(index);
+            const EntryState found = EntryState::of(readEntry(&settings, service, key));
+            const QList<EntryState> allowed = candidates.value(key, {states.value(key)});
+            if (!allowed.contains(found))
+                faults << key + QLatin1String(" ends as ") + found.toString().left(80);
+            states[key] = found;
+        }
+        if (!faults.isEmpty()) {
+            ++failedRounds;
+            qWarning("round %d: %s", round, qPrintable(faults.join(QLatin1String("; "))));
+        }
+    }
+    for (int process = 0; process < processes; ++process)
+        group.helper(process)->closeWriteChannel();
+    bool allSucceeded = false;
+    group.finish(&allSucceeded);
+    QVERIFY(allSucceeded);
+    qInfo("%d of %d rounds went wrong", failedRounds, rounds);
+    QCOMPARE(failedRounds, 0);
 }
 
 QTEST_GUILESS_MAIN(TestConcurrentProcesses)

@@ -1,0 +1,41 @@
+// SPDX-FileCopyrightText: 2026 Pantrelle developers
+//
+// SPDX-License-Identifier: BSD-3-Clause
+
+#ifndef PANTRELLE_ENTRYLOCK_P_H
+#define PANTRELLE_ENTRYLOCK_P_H
+
+#include <QString>
+
+namespace Pantrelle {
+
+// Keeps the jobs of other processes off one entry while this one changes or reads it: an entry
+// lives in two stores, its key pair in the key store and its payload in the settings, and a
+// write or delete must change both before anyone else looks at either. The lock is a POSIX record
+// lock on one byte, picked by the alias, of a file beside the entry's settings file; the system
+// releases it when the process dies. Locks of one process do not exclude each other, which the
+// job queue makes unnecessary: a process runs one job at a time, whichever thread does its key
+// store work. As closing any of the process's descriptors of the lock file ends all its locks on
+// it, a job releases its lock before it emits finished(), inside which the next job may start and
+// take its own. Where the lock file cannot be made (settings that are not in a file, a directory
+// that refuses it) the job runs unlocked, as it always did.
+class EntryLock
+{
+public:
+    enum Mode { Shared, Exclusive };
+
+    EntryLock(const QString &settingsFile, const QString &alias, Mode mode);
+    ~EntryLock();
+
+    void release();
+
+    EntryLock(const EntryLock &) = delete;
+    EntryLock &operator=(const EntryLock &) = delete;
+
+private:
+    int descriptor = -1;
+};
+
+} // namespace Pantrelle
+
+#endif

@@ -82,6 +82,17 @@ void setNoActivity(bool none)
     setFault("setNoActivity", none);
 }
 
+void setNoSecureLockScreen(bool none)
+{
+    setFault("setNoSecureLockScreen", none);
+}
+
+void wipeKeyStore()
+{
+    callStatic(keyStoreClass, "wipe", "()V",
+               [](JNIEnv *env, jclass clazz, jmethodID method) { env->CallStaticVoidMethod(clazz, method); });
+}
+
 void resetFaults()
 {
     clearInjectedExceptions();

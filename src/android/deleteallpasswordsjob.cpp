@@ -10,50 +10,75 @@
 
 namespace Pantrelle {
 
+namespace {
+
+using RemovedEntries = QList<QPair<QString, PlainTextStore::StoredValues>>;
+
+// The entries among removed whose key pairs stay in the key store, by settings key: those the
+// key store failed to delete. Touches no settings.
+RemovedEntries removeKeyPairs(const java::security::KeyStore &keyStore, const QString &service,
+                              const RemovedEntries &removed)
+{
+    RemovedEntries kept;
+    for (const auto &entry : removed) {
+        const QString alias = keyAlias(service, entry.first);
+        if (!keyStore.deleteEntry(alias) && keyStore.containsAlias(alias))
+            kept.append(qMakePair(normalizedSettingsKey(entry.first), entry.second));
+    }
+    return kept;
+}
+
+} // namespace
+
 void DeleteAllPasswordsJobPrivate::scheduledStart()
 {
-    java::security::KeyStore keyStore(nullptr);
-    PlainTextStore store(q->service(), q->settings());
-    ServiceEntries entries;
-    const EntriesLookup lookup = findServiceEntries(q->service(), store, &keyStore, &entries);
-    if (lookup != EntriesLookup::Found) {
-        q->emitFinishedWithError(lookupError(lookup, store), lookupErrorString(this, lookup, store));
-        return;
-    }
+    runKeyStoreWork<ServiceKeyPairs>(
+        [service = q->service()] { return findServiceKeyPairs(service); },
+        [this](const ServiceKeyPairs &keyPairs) {
+            RemovedEntries removedEntries;
+            {
+                PlainTextStore store(q->service(), q->settings());
+                ServiceEntries entries;
+                const EntriesLookup lookup = matchWithSettings(keyPairs, store, &entries);
+                if (lookup != EntriesLookup::Found) {
+                    q->emitFinishedWithError(lookupError(lookup, store), lookupErrorString(this, lookup, store));
+                    return;
+                }
 
-    // As in a single delete the settings go first, in one save for every entry: while the key
-    // pairs remain, a failed save leaves every entry readable.
-    QList<QPair<QString, PlainTextStore::StoredValues>> removedEntries;
-    QStringList removedKeys;
-    for (const QString &key : qAsConst(entries.complete)) {
-        const QString settingsKey = normalizedSettingsKey(key);
-        removedEntries.append(qMakePair(key, store.storedValues(settingsKey)));
-        removedKeys.append(settingsKey);
-    }
-    // The service's own settings hold nothing of another service's, so data that no key pair can
-    // decrypt any more is the service's own and goes too.
-    if (!q->settings())
-        removedKeys += entries.dataWithoutKeyPair;
-    store.removeEntries(removedKeys);
-    if (store.error() != NoError) {
-        q->emitFinishedWithError(store.error(), store.errorString());
-        return;
-    }
+                // As in a single delete the settings go first, in one save for every entry: while
+                // the key pairs remain, a failed save leaves every entry readable.
+                QStringList removedKeys;
+                for (const QString &key : qAsConst(entries.complete)) {
+                    const QString settingsKey = normalizedSettingsKey(key);
+                    removedEntries.append(qMakePair(key, store.storedValues(settingsKey)));
+                    removedKeys.append(settingsKey);
+                }
+                // The service's own settings hold nothing of another service's, so data that no key
+                // pair can decrypt any more is the service's own and goes too.
+                if (!q->settings())
+                    removedKeys += entries.dataWithoutKeyPair;
+                store.removeEntries(removedKeys);
+                if (store.error() != NoError) {
+                    q->emitFinishedWithError(store.error(), store.errorString());
+                    return;
+                }
+            }
 
-    // A pair that stays gets its entry back, so that it is still complete and listed; the others
-    // go on regardless, and the first failure is the one reported.
-    QList<QPair<QString, PlainTextStore::StoredValues>> keptEntries;
-    for (const auto &entry : qAsConst(removedEntries)) {
-        const QString alias = keyAlias(q->service(), entry.first);
-        if (!keyStore.deleteEntry(alias) && keyStore.containsAlias(alias))
-            keptEntries.append(qMakePair(normalizedSettingsKey(entry.first), entry.second));
-    }
-    if (!keptEntries.isEmpty()) {
-        store.restoreEntries(keptEntries);
-        q->emitFinishedWithError(OperationFailed, tr("Could not remove private key from keystore"));
-        return;
-    }
-    q->emitFinished();
+            // A pair that stays gets its entry back, so that it is still complete and listed; the
+            // others go on regardless, and the first failure is the one reported.
+            runKeyStoreWork<RemovedEntries>(
+                [keyStore = keyPairs.keyStore, service = q->service(), removedEntries] {
+                    return removeKeyPairs(keyStore, service, removedEntries);
+                },
+                [this](const RemovedEntries &keptEntries) {
+                    if (!keptEntries.isEmpty()) {
+                        PlainTextStore(q->service(), q->settings()).restoreEntries(keptEntries);
+                        q->emitFinishedWithError(OperationFailed, tr("Could not remove private key from keystore"));
+                        return;
+                    }
+                    q->emitFinished();
+                });
+        });
 }
 
 } // namespace Pantrelle

@@ -10,19 +10,21 @@ namespace Pantrelle {
 
 void ListPasswordsJobPrivate::scheduledStart()
 {
-    java::security::KeyStore keyStore(nullptr);
-    PlainTextStore store(q->service(), q->settings());
-    ServiceEntries entries;
-    const EntriesLookup lookup = findServiceEntries(q->service(), store, &keyStore, &entries);
-    if (lookup != EntriesLookup::Found) {
-        q->emitFinishedWithError(lookupError(lookup, store), lookupErrorString(this, lookup, store));
-        return;
-    }
-
-    keys = entries.complete;
-    keyPairsWithoutData = entries.keyPairsWithoutData;
-    dataWithoutKeyPair = entries.dataWithoutKeyPair;
-    q->emitFinished();
+    runKeyStoreWork<ServiceKeyPairs>(
+        [service = q->service()] { return findServiceKeyPairs(service); },
+        [this](const ServiceKeyPairs &keyPairs) {
+            PlainTextStore store(q->service(), q->settings());
+            ServiceEntries entries;
+            const EntriesLookup lookup = matchWithSettings(keyPairs, store, &entries);
+            if (lookup != EntriesLookup::Found) {
+                q->emitFinishedWithError(lookupError(lookup, store), lookupErrorString(this, lookup, store));
+                return;
+            }
+            keys = entries.complete;
+            keyPairsWithoutData = entries.keyPairsWithoutData;
+            dataWithoutKeyPair = entries.dataWithoutKeyPair;
+            q->emitFinished();
+        });
 }
 
 } // namespace Pantrelle

@@ -39,19 +39,25 @@ const char keyStoreUnlisted[] = "Could not list the keystore's entries";
 
 } // namespace
 
-EntriesLookup findServiceEntries(const QString &service, PlainTextStore &store, java::security::KeyStore *keyStore,
-                                 ServiceEntries *entries)
+ServiceKeyPairs findServiceKeyPairs(const QString &service)
 {
-    *keyStore = openAndroidKeyStore();
-    if (!keyStore->isValid())
-        return EntriesLookup::KeyStoreUnavailable;
-    QStringList keyPairKeys;
-    if (!serviceKeyPairs(*keyStore, service, &keyPairKeys))
-        return EntriesLookup::KeyStoreUnlisted;
+    ServiceKeyPairs keyPairs;
+    keyPairs.keyStore = openAndroidKeyStore();
+    if (!keyPairs.keyStore.isValid())
+        return keyPairs;
+    keyPairs.lookup = serviceKeyPairs(keyPairs.keyStore, service, &keyPairs.keys) ? EntriesLookup::Found
+                                                                                  : EntriesLookup::KeyStoreUnlisted;
+    return keyPairs;
+}
+
+EntriesLookup matchWithSettings(const ServiceKeyPairs &keyPairs, PlainTextStore &store, ServiceEntries *entries)
+{
+    if (keyPairs.lookup != EntriesLookup::Found)
+        return keyPairs.lookup;
     const QStringList dataKeys = store.entryKeys();
     if (store.error() != NoError)
         return EntriesLookup::SettingsUnreadable;
-    *entries = matchServiceEntries(keyPairKeys, dataKeys);
+    *entries = matchServiceEntries(keyPairs.keys, dataKeys);
     return EntriesLookup::Found;
 }
 

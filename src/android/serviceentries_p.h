@@ -43,10 +43,19 @@ enum class EntriesLookup {
     SettingsUnreadable // the store holds the error to report
 };
 
-// Opens the key store into *keyStore and finds the service's entries in store's settings, from one
-// walk of the key store's aliases and one read of the settings.
-EntriesLookup findServiceEntries(const QString &service, PlainTextStore &store, java::security::KeyStore *keyStore,
-                                 ServiceEntries *entries);
+// A service's key pairs, from one walk of the key store's aliases: the key store half of a lookup,
+// which touches no settings.
+struct ServiceKeyPairs
+{
+    EntriesLookup lookup = EntriesLookup::KeyStoreUnavailable;
+    // Loaded, for removing the pairs; invalid when the key store could not be opened.
+    java::security::KeyStore keyStore{nullptr};
+    QStringList keys;
+};
+ServiceKeyPairs findServiceKeyPairs(const QString &service);
+
+// The settings half: matches the key pairs with one read of store's settings.
+EntriesLookup matchWithSettings(const ServiceKeyPairs &keyPairs, PlainTextStore &store, ServiceEntries *entries);
 
 // The code and message of a lookup that failed; the message is translated in the context of
 // reporter's class, the job's private object.

@@ -53,7 +53,6 @@ void TestJobFinishedAcrossThreads::finishedReachesAnotherThread()
     QThread thread;
     FinishedReceiver receiver;
     receiver.moveToThread(&thread);
-    thread.start();
 
     QStringList log;
     ScriptedJob job(QStringLiteral("A"), ScriptedJob::AtOnce, &log);
@@ -62,6 +61,9 @@ void TestJobFinishedAcrossThreads::finishedReachesAnotherThread()
         QVERIFY(connect(&job, SIGNAL(finished(Pantrelle::Job*)), &receiver, SLOT(receive(Pantrelle::Job*))));
     else
         QVERIFY(connect(&job, &Job::finished, &receiver, &FinishedReceiver::receive));
+    // Started only now: Qt hands the connection's slot object to the receiving thread through its
+    // own locks, which ThreadSanitizer does not see, but it sees the thread's start.
+    thread.start();
     job.start();
 
     QTRY_COMPARE(receiver.receivedJob.loadAcquire(), static_cast<Job *>(&job));

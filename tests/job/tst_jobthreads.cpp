@@ -168,13 +168,15 @@ Job *startJob(Kind kind, const QString &name, const QString &entry)
 // Lives in a thread of its own, so that finished() reaches it through a queued connection.
 class FinishedReceiver : public QObject
 {
-public:
+    Q_OBJECT
+public Q_SLOTS:
     void receive(Pantrelle::Job *job)
     {
         const std::lock_guard<std::mutex> lock(mutex);
         receivedJob = job;
         receivingThread = QThread::currentThread();
     }
+public:
     bool hasReceived()
     {
         const std::lock_guard<std::mutex> lock(mutex);
@@ -442,7 +444,9 @@ void TestJobThreads::finishedThroughQueuedConnection()
     receiving.at(0, [&receiver] { receiver = new FinishedReceiver; });
     worker.at(1, [&receiver, &started, &startedMutex] {
         Job *job = makeJob(Kind::Write, QStringLiteral("write w"), QStringLiteral("queued-w"));
-        QObject::connect(job, &Job::finished, receiver, &FinishedReceiver::receive);
+        // By signature: a member-pointer connection's slot object would reach the receiving
+        // thread through Qt's own locks, which ThreadSanitizer does not see.
+        QObject::connect(job, SIGNAL(finished(Pantrelle::Job*)), receiver, SLOT(receive(Pantrelle::Job*)));
         {
             const std::lock_guard<std::mutex> lock(startedMutex);
             started = job;

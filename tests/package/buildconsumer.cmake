@@ -5,7 +5,7 @@
 # Builds the consumer project in WORK_DIR against the Pantrelle that BUILD (a consumerbuild.cmake)
 # installed in PREFIX, by METHOD (cmake: find_package; pkgconfig: the compiler driven by
 # pkg-config's flags; qmake: QT += pantrelle), then runs it and checks that it ran on that
-# build's Qt major.
+# build's Qt major. METHOD example builds the project as cmake does and runs its own tests.
 include("${BUILD}")
 file(REMOVE_RECURSE "${WORK_DIR}")
 file(MAKE_DIRECTORY "${WORK_DIR}")
@@ -20,7 +20,7 @@ function(run)
     set(output "${output}" PARENT_SCOPE)
 endfunction()
 
-if(METHOD STREQUAL "cmake")
+if(METHOD STREQUAL "cmake" OR METHOD STREQUAL "example")
     # Only the installed copy may be found: no package registry, no build tree.
     run("${CMAKE_COMMAND}" -S "${SOURCE_DIR}" -B "${WORK_DIR}/build" -G "${GENERATOR}"
         "-DCMAKE_CXX_COMPILER=${CXX_COMPILER}"
@@ -30,6 +30,11 @@ if(METHOD STREQUAL "cmake")
         "-DPANTRELLE_PACKAGE=${PACKAGE}"
         -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF)
     run("${CMAKE_COMMAND}" --build "${WORK_DIR}/build")
+    if(METHOD STREQUAL "example")
+        run("${CMAKE_CTEST_COMMAND}" --test-dir "${WORK_DIR}/build" --output-on-failure)
+        message(STATUS "${output}")
+        return()
+    endif()
     set(consumer "${WORK_DIR}/build/consumer")
 elseif(METHOD STREQUAL "pkgconfig")
     file(GLOB pkgConfigDirs "${PREFIX}/lib*/pkgconfig" "${PREFIX}/lib*/*/pkgconfig")

@@ -40,6 +40,10 @@ private:
 PANTRELLE_HOST_EXPORT void setKeyStoreLoadFails(bool fails);
 PANTRELLE_HOST_EXPORT void setKeyGenerationFails(bool fails);
 PANTRELLE_HOST_EXPORT void setNoActivity(bool none);
+// No secure lock screen: entries that require encryption cannot be made.
+PANTRELLE_HOST_EXPORT void setNoSecureLockScreen(bool none);
+// Removes every entry of the key store at keyStoreLocation().
+PANTRELLE_HOST_EXPORT void wipeKeyStore();
 // All switches off and every injected exception removed.
 PANTRELLE_HOST_EXPORT void resetFaults();
 

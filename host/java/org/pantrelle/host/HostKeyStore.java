@@ -61,6 +61,12 @@ public final class HostKeyStore {
         if (xdgDataHome != null && Path.of(xdgDataHome).isAbsolute()) {
             return Path.of(xdgDataHome);
         }
-        return Path.of(System.getProperty("user.home"), ".local", "share");
+        // $HOME, as the base directory specification says, so that a test that points it
+        // elsewhere keeps its keys there; the JVM's user.home comes from the password database.
+        String home = System.getenv("HOME");
+        if (home == null || !Path.of(home).isAbsolute()) {
+            home = System.getProperty("user.home");
+        }
+        return Path.of(home, ".local", "share");
     }
 }

@@ -1,0 +1,136 @@
+// SPDX-FileCopyrightText: 2026 Pantrelle developers
+//
+// SPDX-License-Identifier: BSD-3-Clause
+
+#include <pantrellehost/testdevice.h>
+
+#include <pantrellehost/hostplatform.h>
+
+#include "faultinjection_p.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QSettings>
+#include <QtCore/QStandardPaths>
+#include <QtCore/QTemporaryDir>
+
+namespace PantrelleHost {
+
+namespace {
+
+const char memoryLocation[] = ":memory:";
+
+// Points the settings that jobs open for a service (user scope, both file formats) at directory.
+void setSettingsPath(const QString &directory)
+{
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, directory);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, directory);
+}
+
+}
+
+class TestDevicePrivate
+{
+public:
+    QTemporaryDir root;
+    QString previousKeyStoreLocation;
+    QString keyStoreLocation;
+    std::vector<int> ruleIds;
+
+    QString settingsDirectory() const { return root.filePath(QStringLiteral("settings")); }
+    // Below a regular file no directory can be made, whoever the user is, root included.
+    QString unwritableSettingsDirectory() const { return root.filePath(QStringLiteral("not-a-directory/settings")); }
+
+    void removeRules()
+    {
+        for (int id : ruleIds)
+            Internal::removeInjectionRule(id);
+        ruleIds.clear();
+    }
+};
+
+TestDevice::TestDevice(KeyStore keyStore)
+    : d(new TestDevicePrivate)
+{
+    d->previousKeyStoreLocation = PantrelleHost::keyStoreLocation();
+    d->keyStoreLocation = keyStore == KeyStore::InMemory ? QString::fromLatin1(memoryLocation)
+                                                          : d->root.filePath(QStringLiteral("keystore"));
+    setKeyStoreLocation(d->keyStoreLocation);
+    resetFaults();
+    wipeKeyStore();
+    QFile blocker(d->root.filePath(QStringLiteral("not-a-directory")));
+    if (blocker.open(QIODevice::WriteOnly))
+        blocker.close();
+    QDir().mkpath(d->settingsDirectory());
+    setSettingsPath(d->settingsDirectory());
+}
+
+TestDevice::~TestDevice()
+{
+    reset();
+    wipeKeyStore();
+    setKeyStoreLocation(d->previousKeyStoreLocation);
+    setSettingsPath(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
+}
+
+QString TestDevice::keyStoreLocation() const
+{
+    return d->keyStoreLocation;
+}
+
+QString TestDevice::settingsDirectory() const
+{
+    return d->settingsDirectory();
+}
+
+void TestDevice::setKeyStoreLocked(bool locked)
+{
+    setKeyStoreLoadFails(locked);
+}
+
+void TestDevice::setKeyGenerationFails(bool fails)
+{
+    PantrelleHost::setKeyGenerationFails(fails);
+}
+
+void TestDevice::removeScreenLock()
+{
+    wipeKeyStore();
+    setNoSecureLockScreen(true);
+}
+
+void TestDevice::setSettingsWritable(bool writable)
+{
+    setSettingsPath(writable ? d->settingsDirectory() : d->unwritableSettingsDirectory());
+}
+
+void TestDevice::failNextJob(JobKind kind)
+{
+    // Each fault hits a Java call that only jobs of that kind make.
+    switch (kind) {
+    case JobKind::Read:
+        // A read tries once more a decryption that a change of another process could have
+        // spoilt, so the fault waits for both attempts.
+        for (int attempt = 0; attempt < 2; ++attempt)
+            d->ruleIds.push_back(Internal::addInjectionRule("getPrivateKey", "()Ljava/security/PrivateKey;",
+                                                            Repeat::Once, nullptr, "java/lang/RuntimeException"));
+        break;
+    case JobKind::Write:
+        d->ruleIds.push_back(Internal::addInjectionRule("getPublicKey", "()Ljava/security/PublicKey;", Repeat::Once,
+                                                        nullptr, "java/lang/RuntimeException"));
+        break;
+    case JobKind::Delete:
+        d->ruleIds.push_back(Internal::addInjectionRule("deleteEntry", "(Ljava/lang/String;)V", Repeat::Once,
+                                                        nullptr, "java/security/KeyStoreException"));
+        break;
+    }
+}
+
+void TestDevice::reset()
+{
+    d->removeRules();
+    resetFaults();
+    setSettingsWritable(true);
+}
+
+}

@@ -10,6 +10,8 @@ class BenchmarkEnvironment;
 // Each prepares the entries its benchmarks need and registers its comparisons, in the order of
 // the table; false, after a message, when the preparation failed.
 bool registerKeyStoreBenchmarks(const BenchmarkEnvironment &environment);
+// Listing and deleting every entry of services of 10, 1,000 and 10,000 entries.
+bool registerServiceBenchmarks(const BenchmarkEnvironment &environment);
 bool registerQueueBenchmarks();
 // The read loop decrypts the 245-byte entry that registerKeyStoreBenchmarks() prepared.
 bool registerBridgeBenchmarks();

@@ -22,6 +22,19 @@ jbyteArray newByteArray(JNIEnv *env, const QByteArray &bytes)
     return array;
 }
 
+jobjectArray newStringArray(JNIEnv *env, const QStringList &texts)
+{
+    jclass stringClass = env->FindClass("java/lang/String");
+    jobjectArray array = env->NewObjectArray(texts.size(), stringClass, nullptr);
+    env->DeleteLocalRef(stringClass);
+    for (int i = 0; array && i < texts.size(); ++i) {
+        jstring text = newString(env, texts.at(i));
+        env->SetObjectArrayElement(array, i, text);
+        env->DeleteLocalRef(text);
+    }
+    return array;
+}
+
 QByteArray takeBytes(JNIEnv *env, jbyteArray array)
 {
     if (!clearException(env) || !array)
@@ -85,12 +98,16 @@ JavaFloors::JavaFloors()
     writeMethod = env->GetStaticMethodID(clazz, "write", "(Ljava/lang/String;[B)[B");
     firstWriteMethod = env->GetStaticMethodID(clazz, "firstWrite", "(Landroid/content/Context;Ljava/lang/String;[B)[B");
     deleteMethod = env->GetStaticMethodID(clazz, "delete", "(Ljava/lang/String;)V");
+    countAliasesMethod = env->GetStaticMethodID(clazz, "countAliases", "(Ljava/lang/String;)I");
+    deleteAllMethod = env->GetStaticMethodID(clazz, "deleteAll", "([Ljava/lang/String;)V");
+    copyKeyPairMethod = env->GetStaticMethodID(clazz, "copyKeyPair", "(Ljava/lang/String;[Ljava/lang/String;)V");
     RawJni::clearException(env);
 }
 
 bool JavaFloors::isValid() const
 {
-    return readMethod && writeMethod && firstWriteMethod && deleteMethod && context.isValid();
+    return readMethod && writeMethod && firstWriteMethod && deleteMethod && countAliasesMethod && deleteAllMethod
+        && copyKeyPairMethod && context.isValid();
 }
 
 namespace {
@@ -139,5 +156,34 @@ bool JavaFloors::deleteEntry(const QString &alias) const
     jstring javaAlias = RawJni::newString(env, alias);
     env->CallStaticVoidMethod(floorsClass.object<jclass>(), deleteMethod, javaAlias);
     env->DeleteLocalRef(javaAlias);
+    return RawJni::clearException(env);
+}
+
+int JavaFloors::countAliases(const QString &prefix) const
+{
+    QAndroidJniEnvironment env;
+    jstring javaPrefix = RawJni::newString(env, prefix);
+    const jint count = env->CallStaticIntMethod(floorsClass.object<jclass>(), countAliasesMethod, javaPrefix);
+    env->DeleteLocalRef(javaPrefix);
+    return RawJni::clearException(env) ? count : -1;
+}
+
+bool JavaFloors::deleteAll(const QStringList &aliases) const
+{
+    QAndroidJniEnvironment env;
+    jobjectArray javaAliases = RawJni::newStringArray(env, aliases);
+    env->CallStaticVoidMethod(floorsClass.object<jclass>(), deleteAllMethod, javaAliases);
+    env->DeleteLocalRef(javaAliases);
+    return RawJni::clearException(env);
+}
+
+bool JavaFloors::copyKeyPair(const QString &templateAlias, const QStringList &aliases) const
+{
+    QAndroidJniEnvironment env;
+    jstring javaTemplate = RawJni::newString(env, templateAlias);
+    jobjectArray javaAliases = RawJni::newStringArray(env, aliases);
+    env->CallStaticVoidMethod(floorsClass.object<jclass>(), copyKeyPairMethod, javaTemplate, javaAliases);
+    env->DeleteLocalRef(javaAliases);
+    env->DeleteLocalRef(javaTemplate);
     return RawJni::clearException(env);
 }

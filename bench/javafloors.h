@@ -8,6 +8,7 @@
 #include <QAndroidJniObject>
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 
 // The Java work of each job done by one static Java method (org.pantrelle.bench.Floors), called
 // through raw JNI with IDs looked up once. The class comes from its own jar through a class loader
@@ -24,6 +25,11 @@ public:
     QByteArray write(const QString &alias, const QByteArray &plaintext) const;
     QByteArray firstWrite(const QString &alias, const QByteArray &plaintext) const;
     bool deleteEntry(const QString &alias) const;
+    // The number of aliases that begin with prefix; -1 on failure.
+    int countAliases(const QString &prefix) const;
+    bool deleteAll(const QStringList &aliases) const;
+    // Preparation, not a floor: each of aliases gets the key pair of template.
+    bool copyKeyPair(const QString &templateAlias, const QStringList &aliases) const;
 
 private:
     QAndroidJniObject floorsClass;
@@ -32,12 +38,16 @@ private:
     jmethodID writeMethod = nullptr;
     jmethodID firstWriteMethod = nullptr;
     jmethodID deleteMethod = nullptr;
+    jmethodID countAliasesMethod = nullptr;
+    jmethodID deleteAllMethod = nullptr;
+    jmethodID copyKeyPairMethod = nullptr;
 };
 
 // Raw JNI as a caller without wrappers writes it: local references, released before returning.
 namespace RawJni {
 jstring newString(JNIEnv *env, const QString &text);
 jbyteArray newByteArray(JNIEnv *env, const QByteArray &bytes);
+jobjectArray newStringArray(JNIEnv *env, const QStringList &texts);
 // The bytes of array, which is released; null when a Java exception is pending, which is
 // described and cleared.
 QByteArray takeBytes(JNIEnv *env, jbyteArray array);

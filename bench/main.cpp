@@ -108,7 +108,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "%s\n", qPrintable(environment.problem()));
         return 1;
     }
-    if (!registerKeyStoreBenchmarks(environment) || !registerQueueBenchmarks() || !registerBridgeBenchmarks())
+    if (!registerKeyStoreBenchmarks(environment) || !registerServiceBenchmarks(environment) || !registerQueueBenchmarks()
+        || !registerBridgeBenchmarks())
         return 1;
 
     MedianCollector collector;

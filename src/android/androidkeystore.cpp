@@ -31,21 +31,19 @@ bool serviceKeyPairs(const java::security::KeyStore &keyStore, const QString &se
     const java::util::Enumeration aliases = keyStore.aliases();
     if (!aliases.isValid())
         return false;
+    // All aliases in three Java calls, rather than two calls and a string for each.
+    const java::util::ArrayList list = java::util::Collections::list(aliases);
+    if (!list.isValid())
+        return false;
+    QStringList allAliases;
+    if (!stringArrayCallResult(list.toArray(), &allAliases))
+        return false;
     const QString prefix = keyAlias(service, QString());
-    for (;;) {
-        bool listed = false;
-        if (!aliases.hasMoreElements(&listed))
-            return listed;
-        const java::lang::Object element = aliases.nextElement();
-        if (!element.isValid())
-            return false;
-        const QString alias = element.toString();
-        // toString() is a Java call of its own.
-        if (!java::lang::Object::handleExceptions())
-            return false;
+    for (const QString &alias : qAsConst(allAliases)) {
         if (alias.startsWith(prefix))
             keys->append(alias.mid(prefix.size()));
     }
+    return true;
 }
 
 int rsaBlockSize(const java::security::Key &key)

@@ -12,7 +12,11 @@ namespace Pantrelle {
 
 QString normalizedSettingsKey(const QString &key)
 {
-    return key.split(QLatin1Char('/'), Qt::SkipEmptyParts).join(QLatin1Char('/'));
+    // Most keys hold nothing to fold, and a listing folds every key of the service.
+    const QLatin1Char slash('/');
+    if (!key.startsWith(slash) && !key.endsWith(slash) && !key.contains(QLatin1String("//")))
+        return key;
+    return key.split(slash, Qt::SkipEmptyParts).join(slash);
 }
 
 bool settingsKeepKey(const QSettings &settings, const QString &key)

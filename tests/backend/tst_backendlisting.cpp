@@ -191,7 +191,8 @@ void TestBackendListing::listFailures_data()
     QTest::addColumn<QString>("message");
     QTest::newRow("key store cannot be loaded") << 0 << int(AccessError) << "Could not open keystore";
     QTest::newRow("aliases() throws") << 1 << int(AccessError) << "Could not list the keystore's entries";
-    QTest::newRow("hasMoreElements() throws") << 2 << int(AccessError) << "Could not list the keystore's entries";
+    QTest::newRow("Collections.list() throws") << 2 << int(AccessError) << "Could not list the keystore's entries";
+    QTest::newRow("toArray() throws") << 4 << int(AccessError) << "Could not list the keystore's entries";
     QTest::newRow("settings unreadable") << 3 << int(OperationFailed) << "Could not read data from settings: format error";
 }
 
@@ -215,7 +216,11 @@ void TestBackendListing::listFailures()
             exception = std::make_unique<PantrelleHost::ScopedException>("aliases", "()Ljava/util/Enumeration;");
             break;
         case 2:
-            exception = std::make_unique<PantrelleHost::ScopedException>("hasMoreElements", "()Z");
+            exception = std::make_unique<PantrelleHost::ScopedException>(
+                "list", "(Ljava/util/Enumeration;)Ljava/util/ArrayList;");
+            break;
+        case 4:
+            exception = std::make_unique<PantrelleHost::ScopedException>("toArray", "()[Ljava/lang/Object;");
             break;
         }
         const JobResult result = clearing ? deleteAllEntries(settings) : listEntries(settings).result;

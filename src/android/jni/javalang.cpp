@@ -54,4 +54,38 @@ QByteArray byteArrayCallResult(const JniObject &array)
     return copy;
 }
 
+bool stringArrayCallResult(const JniObject &array, QStringList *strings)
+{
+    strings->clear();
+    if (!java::lang::Object::handleExceptions() || !array.isValid())
+        return false;
+    JniEnvironment env;
+    const auto javaArray = array.object<jobjectArray>();
+    jclass stringClass = env->FindClass("java/lang/String");
+    if (!stringClass) {
+        java::lang::Object::handleExceptions();
+        return false;
+    }
+    const jsize length = env->GetArrayLength(javaArray);
+    strings->reserve(length);
+    bool complete = true;
+    // Raw element access: a wrapper per element would cost a global reference and a toString()
+    // call for each of the key store's thousands of aliases.
+    for (jsize i = 0; complete && i < length; ++i) {
+        const auto element = static_cast<jstring>(env->GetObjectArrayElement(javaArray, i));
+        complete = element && env->IsInstanceOf(element, stringClass);
+        const jchar *characters = complete ? env->GetStringChars(element, nullptr) : nullptr;
+        complete = complete && characters;
+        if (complete) {
+            strings->append(QString(reinterpret_cast<const QChar *>(characters), env->GetStringLength(element)));
+            env->ReleaseStringChars(element, characters);
+        }
+        if (element)
+            env->DeleteLocalRef(element);
+    }
+    env->DeleteLocalRef(stringClass);
+    // GetStringChars may fail with an OutOfMemoryError, which must not stay pending.
+    return java::lang::Object::handleExceptions() && complete;
+}
+
 } // namespace Pantrelle

@@ -10,6 +10,7 @@
 #include "android/jni/javacall_p.h"
 
 #include <QByteArray>
+#include <QStringList>
 
 namespace Pantrelle {
 namespace java {
@@ -64,6 +65,10 @@ inline int intCallResult(jint result, bool *ok = nullptr)
 // A copy of the Java byte[] that the call filled or returned; null when the call threw, in which
 // case no array is touched.
 QByteArray byteArrayCallResult(const JniObject &array);
+
+// The strings of the Java String[] (or Object[] of strings) that the call returned; false when the
+// call threw, returned null or an element is not a string.
+bool stringArrayCallResult(const JniObject &array, QStringList *strings);
 
 // Makes the Java call that takes the byte[] array, unless that array could not be created: its
 // exception is then pending, and no other JNI call may come before the caller's exception test.

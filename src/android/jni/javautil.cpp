@@ -8,16 +8,15 @@ namespace Pantrelle {
 namespace java {
 namespace util {
 
-bool Enumeration::hasMoreElements(bool *ok) const
+java::lang::Object ArrayList::toArray() const
 {
-    const jboolean more = jni::callMethod<jboolean>(*this, "hasMoreElements", "()Z");
-    *ok = java::lang::Object::handleExceptions();
-    return *ok && more;
+    return objectCallResult<java::lang::Object>(jni::callObjectMethod(*this, "toArray", "()[Ljava/lang/Object;"));
 }
 
-java::lang::Object Enumeration::nextElement() const
+ArrayList Collections::list(const Enumeration &elements)
 {
-    return objectCallResult<java::lang::Object>(jni::callObjectMethod(*this, "nextElement", "()Ljava/lang/Object;"));
+    return objectCallResult<ArrayList>(jni::callStaticObjectMethod(
+            "java/util/Collections", "list", "(Ljava/util/Enumeration;)Ljava/util/ArrayList;", elements.object()));
 }
 
 Calendar Calendar::getInstance()

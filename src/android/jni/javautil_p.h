@@ -23,11 +23,23 @@ class PANTRELLE_EXPORT Enumeration : public java::lang::Object
 public:
     Enumeration(const JniObject &object) : Object(object) {}
     Enumeration(jobject object) : Object(object) {}
+};
 
-    // *ok is false when the Java call threw, and the answer is then false.
-    bool hasMoreElements(bool *ok) const;
-    // Invalid when the Java call threw.
-    java::lang::Object nextElement() const;
+class PANTRELLE_EXPORT ArrayList : public java::lang::Object
+{
+public:
+    ArrayList(const JniObject &object) : Object(object) {}
+    ArrayList(jobject object) : Object(object) {}
+
+    // The elements as a Java Object[]; invalid when the Java call threw.
+    java::lang::Object toArray() const;
+};
+
+class PANTRELLE_EXPORT Collections : public java::lang::Object
+{
+public:
+    // Every element that elements still gives, in its order.
+    static ArrayList list(const Enumeration &elements);
 };
 
 class PANTRELLE_EXPORT Calendar : public java::lang::Object

@@ -6,11 +6,16 @@ package org.pantrelle.bench;
 
 import android.content.Context;
 import android.security.KeyPairGeneratorSpec;
+import java.lang.reflect.Constructor;
+import java.lang.reflect.Method;
 import java.math.BigInteger;
 import java.security.GeneralSecurityException;
 import java.security.KeyPairGenerator;
 import java.security.KeyStore;
+import java.security.PrivateKey;
+import java.security.cert.X509Certificate;
 import java.util.Calendar;
+import java.util.Enumeration;
 import javax.crypto.Cipher;
 import javax.security.auth.x500.X500Principal;
 
@@ -56,6 +61,60 @@ public final class Floors {
     /** Load, deleteEntry. */
     public static void delete(String alias) throws Exception {
         loadedKeyStore().deleteEntry(alias);
+    }
+
+    /** Load, then aliases() walked to its end: the aliases that begin with prefix, counted. */
+    public static int countAliases(String prefix) throws Exception {
+        int count = 0;
+        for (Enumeration<String> aliases = loadedKeyStore().aliases(); aliases.hasMoreElements();) {
+            if (aliases.nextElement().startsWith(prefix)) {
+                count++;
+            }
+        }
+        return count;
+    }
+
+    /** Load, then deleteEntry of every alias. */
+    public static void deleteAll(String[] aliases) throws Exception {
+        KeyStore keyStore = loadedKeyStore();
+        for (String alias : aliases) {
+            keyStore.deleteEntry(alias);
+        }
+    }
+
+    /**
+     * Gives each of aliases the key pair of template, stored through the host's own entry store:
+     * no public API stores a key pair under a chosen alias, and generating thousands of pairs
+     * would take the key store most of an hour. For the benchmarks that list and delete entries
+     * and never decrypt them.
+     */
+    public static void copyKeyPair(String template, String[] aliases) throws Exception {
+        Class<?> hostKeyStore = Class.forName("org.pantrelle.host.HostKeyStore");
+        Class<?> entryStore = Class.forName("org.pantrelle.host.EntryStore");
+        Class<?> storedEntry = Class.forName("org.pantrelle.host.StoredEntry");
+        Method open = accessible(hostKeyStore.getDeclaredMethod("open", String.class));
+        Method read = accessible(entryStore.getDeclaredMethod("read", String.class));
+        Method store = accessible(entryStore.getDeclaredMethod("store", storedEntry));
+        Method privateKey = accessible(storedEntry.getDeclaredMethod("privateKey"));
+        Method chain = accessible(storedEntry.getDeclaredMethod("chain"));
+        Constructor<?> newEntry = storedEntry.getDeclaredConstructor(String.class, long.class, PrivateKey.class,
+                X509Certificate[].class);
+        newEntry.setAccessible(true);
+
+        Object entries = open.invoke(null, hostKeyStore.getMethod("location").invoke(null));
+        Object source = read.invoke(entries, template);
+        if (source == null) {
+            throw new IllegalStateException("no key pair under " + template);
+        }
+        for (String alias : aliases) {
+            store.invoke(entries, newEntry.newInstance(alias, System.currentTimeMillis(), privateKey.invoke(source),
+                    chain.invoke(source)));
+        }
+    }
+
+    private static Method accessible(Method method) {
+        method.setAccessible(true);
+        return method;
     }
 
     private static KeyStore loadedKeyStore() throws Exception {

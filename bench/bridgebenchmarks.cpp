@@ -10,7 +10,6 @@
 #include "android/jni/javautil_p.h"
 #include "android/jni/javaxcrypto_p.h"
 
-#include <QAndroidJniEnvironment>
 #include <QtCore/QSettings>
 
 
@@ -49,7 +48,7 @@ struct RawCalendar
     }
     ~RawCalendar() { env->DeleteGlobalRef(calendarClass); }
 
-    QAndroidJniEnvironment env;
+    JniEnvironment env;
     jclass calendarClass;
     jmethodID getInstance;
     jmethodID add;
@@ -68,8 +67,8 @@ void registerBridgeCalls()
                          [] { return java::util::Calendar::getInstance().isValid(); });
         },
         [](benchmark::State &state) {
-            const RawCalendar raw;
-            JNIEnv *env = raw.env;
+            RawCalendar raw;
+            JNIEnv *env = RawJni::env(raw.env);
             timeEachCall(state, "Calendar.getInstance failed", [&] {
                 jobject calendar = env->CallStaticObjectMethod(raw.calendarClass, raw.getInstance);
                 if (!RawJni::clearException(env) || !calendar)
@@ -93,8 +92,8 @@ void registerBridgeCalls()
                          [&] { return calendar.add(java::util::Calendar::YEAR, 0); });
         },
         [](benchmark::State &state) {
-            const RawCalendar raw;
-            JNIEnv *env = raw.env;
+            RawCalendar raw;
+            JNIEnv *env = RawJni::env(raw.env);
             jobject calendar = env->CallStaticObjectMethod(raw.calendarClass, raw.getInstance);
             const jint year = java::util::Calendar::YEAR;
             timeEachCall(state, "Calendar.add failed", [&] {
@@ -154,7 +153,8 @@ bool registerReadLoop()
             }
         },
         [=](benchmark::State &state) {
-            QAndroidJniEnvironment env;
+            JniEnvironment environment;
+            JNIEnv *env = RawJni::env(environment);
             jclass cipherClass = env->GetObjectClass(cipher.object());
             jmethodID doFinal = env->GetMethodID(cipherClass, "doFinal", "([B)[B");
             env->DeleteLocalRef(cipherClass);

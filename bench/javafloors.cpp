@@ -4,8 +4,6 @@
 
 #include "javafloors.h"
 
-#include <QAndroidJniEnvironment>
-#include <QtAndroid>
 
 namespace RawJni {
 
@@ -56,31 +54,34 @@ bool clearException(JNIEnv *env)
 
 }
 
+using Pantrelle::JniEnvironment;
+using Pantrelle::JniObject;
+
 namespace {
 
 // A class loader over the jar alone, whose parent, the system class loader, supplies the host's
 // classes that the floors use.
-QAndroidJniObject loadFloorsClass()
+JniObject loadFloorsClass()
 {
-    QAndroidJniEnvironment env;
-    const QAndroidJniObject file("java/io/File", "(Ljava/lang/String;)V",
-                                 QAndroidJniObject::fromString(QStringLiteral(PANTRELLE_BENCH_FLOORS_JAR)).object());
-    const QAndroidJniObject url =
+    JniEnvironment env;
+    const JniObject file("java/io/File", "(Ljava/lang/String;)V",
+                                 JniObject::fromString(QStringLiteral(PANTRELLE_BENCH_FLOORS_JAR)).object());
+    const JniObject url =
         file.callObjectMethod("toURI", "()Ljava/net/URI;").callObjectMethod("toURL", "()Ljava/net/URL;");
-    if (!url.isValid() || !RawJni::clearException(env))
-        return QAndroidJniObject();
+    if (!url.isValid() || !RawJni::clearException(RawJni::env(env)))
+        return JniObject();
     jclass urlClass = env->FindClass("java/net/URL");
-    const QAndroidJniObject urls = QAndroidJniObject::fromLocalRef(env->NewObjectArray(1, urlClass, url.object()));
+    const JniObject urls = JniObject::fromLocalRef(env->NewObjectArray(1, urlClass, url.object()));
     env->DeleteLocalRef(urlClass);
-    const QAndroidJniObject systemLoader = QAndroidJniObject::callStaticObjectMethod(
+    const JniObject systemLoader = JniObject::callStaticObjectMethod(
         "java/lang/ClassLoader", "getSystemClassLoader", "()Ljava/lang/ClassLoader;");
-    const QAndroidJniObject loader("java/net/URLClassLoader", "([Ljava/net/URL;Ljava/lang/ClassLoader;)V",
+    const JniObject loader("java/net/URLClassLoader", "([Ljava/net/URL;Ljava/lang/ClassLoader;)V",
                                    urls.object(), systemLoader.object());
-    const QAndroidJniObject floors =
+    const JniObject floors =
         loader.callObjectMethod("loadClass", "(Ljava/lang/String;)Ljava/lang/Class;",
-                                QAndroidJniObject::fromString(QStringLiteral("org.pantrelle.bench.Floors")).object());
-    if (!RawJni::clearException(env))
-        return QAndroidJniObject();
+                                JniObject::fromString(QStringLiteral("org.pantrelle.bench.Floors")).object());
+    if (!RawJni::clearException(RawJni::env(env)))
+        return JniObject();
     return floors;
 }
 
@@ -88,11 +89,11 @@ QAndroidJniObject loadFloorsClass()
 
 JavaFloors::JavaFloors()
     : floorsClass(loadFloorsClass())
-    , context(QtAndroid::androidActivity())
+    , context(Pantrelle::jni::currentContext())
 {
     if (!floorsClass.isValid())
         return;
-    QAndroidJniEnvironment env;
+    JniEnvironment env;
     auto clazz = floorsClass.object<jclass>();
     readMethod = env->GetStaticMethodID(clazz, "read", "(Ljava/lang/String;[B)[B");
     writeMethod = env->GetStaticMethodID(clazz, "write", "(Ljava/lang/String;[B)[B");
@@ -101,7 +102,7 @@ JavaFloors::JavaFloors()
     countAliasesMethod = env->GetStaticMethodID(clazz, "countAliases", "(Ljava/lang/String;)I");
     deleteAllMethod = env->GetStaticMethodID(clazz, "deleteAll", "([Ljava/lang/String;)V");
     copyKeyPairMethod = env->GetStaticMethodID(clazz, "copyKeyPair", "(Ljava/lang/String;[Ljava/lang/String;)V");
-    RawJni::clearException(env);
+    RawJni::clearException(RawJni::env(env));
 }
 
 bool JavaFloors::isValid() const
@@ -117,13 +118,13 @@ namespace {
 template <typename Call>
 QByteArray byteArrayCall(const QString &alias, const QByteArray &bytes, Call call)
 {
-    QAndroidJniEnvironment env;
-    jstring javaAlias = RawJni::newString(env, alias);
-    jbyteArray input = RawJni::newByteArray(env, bytes);
-    auto output = static_cast<jbyteArray>(call(env, javaAlias, input));
+    JniEnvironment env;
+    jstring javaAlias = RawJni::newString(RawJni::env(env), alias);
+    jbyteArray input = RawJni::newByteArray(RawJni::env(env), bytes);
+    auto output = static_cast<jbyteArray>(call(RawJni::env(env), javaAlias, input));
     env->DeleteLocalRef(input);
     env->DeleteLocalRef(javaAlias);
-    return RawJni::takeBytes(env, output);
+    return RawJni::takeBytes(RawJni::env(env), output);
 }
 
 }
@@ -152,38 +153,38 @@ QByteArray JavaFloors::firstWrite(const QString &alias, const QByteArray &plaint
 
 bool JavaFloors::deleteEntry(const QString &alias) const
 {
-    QAndroidJniEnvironment env;
-    jstring javaAlias = RawJni::newString(env, alias);
+    JniEnvironment env;
+    jstring javaAlias = RawJni::newString(RawJni::env(env), alias);
     env->CallStaticVoidMethod(floorsClass.object<jclass>(), deleteMethod, javaAlias);
     env->DeleteLocalRef(javaAlias);
-    return RawJni::clearException(env);
+    return RawJni::clearException(RawJni::env(env));
 }
 
 int JavaFloors::countAliases(const QString &prefix) const
 {
-    QAndroidJniEnvironment env;
-    jstring javaPrefix = RawJni::newString(env, prefix);
+    JniEnvironment env;
+    jstring javaPrefix = RawJni::newString(RawJni::env(env), prefix);
     const jint count = env->CallStaticIntMethod(floorsClass.object<jclass>(), countAliasesMethod, javaPrefix);
     env->DeleteLocalRef(javaPrefix);
-    return RawJni::clearException(env) ? count : -1;
+    return RawJni::clearException(RawJni::env(env)) ? count : -1;
 }
 
 bool JavaFloors::deleteAll(const QStringList &aliases) const
 {
-    QAndroidJniEnvironment env;
-    jobjectArray javaAliases = RawJni::newStringArray(env, aliases);
+    JniEnvironment env;
+    jobjectArray javaAliases = RawJni::newStringArray(RawJni::env(env), aliases);
     env->CallStaticVoidMethod(floorsClass.object<jclass>(), deleteAllMethod, javaAliases);
     env->DeleteLocalRef(javaAliases);
-    return RawJni::clearException(env);
+    return RawJni::clearException(RawJni::env(env));
 }
 
 bool JavaFloors::copyKeyPair(const QString &templateAlias, const QStringList &aliases) const
 {
-    QAndroidJniEnvironment env;
-    jstring javaTemplate = RawJni::newString(env, templateAlias);
-    jobjectArray javaAliases = RawJni::newStringArray(env, aliases);
+    JniEnvironment env;
+    jstring javaTemplate = RawJni::newString(RawJni::env(env), templateAlias);
+    jobjectArray javaAliases = RawJni::newStringArray(RawJni::env(env), aliases);
     env->CallStaticVoidMethod(floorsClass.object<jclass>(), copyKeyPairMethod, javaTemplate, javaAliases);
     env->DeleteLocalRef(javaAliases);
     env->DeleteLocalRef(javaTemplate);
-    return RawJni::clearException(env);
+    return RawJni::clearException(RawJni::env(env));
 }

@@ -5,7 +5,8 @@
 #ifndef PANTRELLE_BENCH_JAVAFLOORS_H
 #define PANTRELLE_BENCH_JAVAFLOORS_H
 
-#include <QAndroidJniObject>
+#include "android/jni/javacall_p.h"
+
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
@@ -32,8 +33,8 @@ public:
     bool copyKeyPair(const QString &templateAlias, const QStringList &aliases) const;
 
 private:
-    QAndroidJniObject floorsClass;
-    QAndroidJniObject context;
+    Pantrelle::JniObject floorsClass;
+    Pantrelle::JniObject context;
     jmethodID readMethod = nullptr;
     jmethodID writeMethod = nullptr;
     jmethodID firstWriteMethod = nullptr;
@@ -45,6 +46,11 @@ private:
 
 // Raw JNI as a caller without wrappers writes it: local references, released before returning.
 namespace RawJni {
+// The thread's JNIEnv behind the Qt major's environment object.
+inline JNIEnv *env(Pantrelle::JniEnvironment &environment)
+{
+    return environment.operator->();
+}
 jstring newString(JNIEnv *env, const QString &text);
 jbyteArray newByteArray(JNIEnv *env, const QByteArray &bytes);
 jobjectArray newStringArray(JNIEnv *env, const QStringList &texts);

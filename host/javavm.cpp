@@ -12,6 +12,7 @@
 
 #include <dlfcn.h>
 #include <pthread.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -68,21 +69,36 @@ struct VmStart
     std::string failure;
 };
 
+// The VM's library: that of the JDK named by $JAVA_HOME when it is set, else that of the system's
+// default JDK (Debian's default-java), else the one the host was built against. Any JDK from 17
+// on serves, of whatever architecture the process has.
+std::string jvmLibrary()
+{
+    const char *javaHome = std::getenv("JAVA_HOME");
+    if (javaHome && *javaHome)
+        return std::string(javaHome) + "/lib/server/libjvm.so";
+    const char defaultJdk[] = "/usr/lib/jvm/default-java/lib/server/libjvm.so";
+    if (access(defaultJdk, R_OK) == 0)
+        return defaultJdk;
+    return PANTRELLE_HOST_JVM_LIBRARY;
+}
+
 // The launcher's reason for a thread of its own: the primordial thread's stack is small and its
 // guard pages are not the VM's, so JNI_CreateJavaVM belongs on a thread made for it.
 void *createVmThread(void *argument)
 {
     auto *start = static_cast<VmStart *>(argument);
 
-    void *library = dlopen(PANTRELLE_HOST_JVM_LIBRARY, RTLD_NOW | RTLD_GLOBAL);
+    const std::string libraryPath = jvmLibrary();
+    void *library = dlopen(libraryPath.c_str(), RTLD_NOW | RTLD_GLOBAL);
     if (!library) {
-        start->failure = std::string("cannot load the JVM library " PANTRELLE_HOST_JVM_LIBRARY
-                                     " (install openjdk-17-jdk-headless): ") + dlerror();
+        start->failure = "cannot load the JVM library " + libraryPath
+            + " (set JAVA_HOME to a JDK 17 or later, or install openjdk-17-jdk-headless): " + dlerror();
         return nullptr;
     }
     auto createJavaVM = reinterpret_cast<CreateJavaVM>(dlsym(library, "JNI_CreateJavaVM"));
     if (!createJavaVM) {
-        start->failure = "the JVM library " PANTRELLE_HOST_JVM_LIBRARY " has no JNI_CreateJavaVM";
+        start->failure = "the JVM library " + libraryPath + " has no JNI_CreateJavaVM";
         return nullptr;
     }
 

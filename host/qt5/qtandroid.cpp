@@ -12,10 +12,12 @@ QAndroidJniObject androidActivity()
                                                      "()Landroid/app/Activity;");
 }
 
-// The host has no services, so the activity is the only context there is.
+// As on a device, the activity while there is one and otherwise the context that the process
+// still has (a device's service, the host's application).
 QAndroidJniObject androidContext()
 {
-    return androidActivity();
+    return QAndroidJniObject::callStaticObjectMethod("org/pantrelle/host/HostPlatform", "currentContext",
+                                                     "()Landroid/content/Context;");
 }
 
 }

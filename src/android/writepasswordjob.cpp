@@ -29,6 +29,17 @@ enum class KeyPairGeneration {
     Failed
 };
 
+// Any context serves the key-pair builder: the activity while there is one, and otherwise the
+// application's context, which a process without an activity (a service, or work done before
+// the activity exists) still has.
+android::content::Context builderContext()
+{
+    const android::content::Context activity(jni::currentActivity());
+    if (activity.isValid())
+        return activity;
+    return android::content::Context(jni::processContext()).getApplicationContext();
+}
+
 // Creates the entry's key pair in the key store, which keeps it under alias.
 KeyPairGeneration generateKeyPair(const QString &alias)
 {
@@ -39,7 +50,7 @@ KeyPairGeneration generateKeyPair(const QString &alias)
     // A failure anywhere in the chain leaves an invalid specification, which the generator
     // then refuses; the generator's answer is what gets tested.
     const android::security::KeyPairGeneratorSpec spec =
-        android::security::KeyPairGeneratorSpec::Builder(android::content::Context(jni::currentContext()))
+        android::security::KeyPairGeneratorSpec::Builder(builderContext())
             .setAlias(alias)
             .setSubject(javax::security::auth::x500::X500Principal(QStringLiteral("CN=Pantrelle, O=Rozivoz Izodivoro")))
             .setSerialNumber(java::math::BigInteger::ONE)

@@ -29,7 +29,7 @@ struct Fault
         JavaCall,          // every call of method with signature throws
         KeyStoreLoad,
         KeyGeneration,
-        NoActivity,
+        NoContext,         // no activity, and the application's context cannot be had
         MissingKeyPair,    // the entry's key pair has gone from the key store
         UnwritableSettings,
         MalformedSettings
@@ -79,6 +79,7 @@ private Q_SLOTS:
 
     void writeFailures_data();
     void writeFailures();
+    void writeWithoutActivity();
     void readFailures_data();
     void readFailures();
     void deleteFailures_data();
@@ -111,8 +112,10 @@ QSettings *TestBackendFailures::apply(const Fault &fault, const QString &alias)
     case Fault::KeyGeneration:
         PantrelleHost::setKeyGenerationFails(true);
         break;
-    case Fault::NoActivity:
+    case Fault::NoContext:
         PantrelleHost::setNoActivity(true);
+        PantrelleHost::injectException("getApplicationContext", "()Landroid/content/Context;",
+                                       PantrelleHost::Repeat::Always);
         break;
     case Fault::MissingKeyPair:
         if (!KeyStoreProbe::remove(alias))
@@ -146,7 +149,7 @@ void TestBackendFailures::writeFailures_data()
     QTest::newRow("no key pair generator") << javaCall("getInstance", generatorGetInstance) << false << int(OperationFailed)
                                            << QStringLiteral("Could not create private key generator") << false;
     QTest::newRow("generation fails") << fault(Fault::KeyGeneration) << false << int(OperationFailed) << notGenerated << false;
-    QTest::newRow("no activity") << fault(Fault::NoActivity) << false << int(OperationFailed) << notGenerated << false;
+    QTest::newRow("no context") << fault(Fault::NoContext) << false << int(OperationFailed) << notGenerated << false;
     QTest::newRow("subject unparsable") << javaCall("<init>", "(Ljava/lang/String;)V") << false << int(OperationFailed) << notGenerated << false;
     QTest::newRow("entry unavailable") << javaCall("getEntry", getEntry) << true << int(AccessError) << noEntry << true;
     QTest::newRow("entry unavailable, new pair kept") << javaCall("getEntry", getEntry) << false << int(AccessError) << noEntry << true;
@@ -193,6 +196,22 @@ void TestBackendFailures::writeFailures()
     if (keyPairAfter)
         QCOMPARE(KeyStoreProbe::certificate("writer/entry"), certificateAfter);
     QCOMPARE(readEntry(fixture.settings(), "writer", "entry").data, QByteArray("retried"));
+}
+
+// A process without an activity (a service, or work before the activity exists) generates its
+// key pairs with the application's context, and its entries read back as any others.
+void TestBackendFailures::writeWithoutActivity()
+{
+    PantrelleHost::setNoActivity(true);
+    const JobResult written = writeEntry(fixture.settings(), "service", "token", "from a service");
+    const JobResult read = readEntry(fixture.settings(), "service", "token");
+    PantrelleHost::resetFaults();
+
+    QCOMPARE(int(written.error), int(NoError));
+    QVERIFY(KeyStoreProbe::contains("service/token"));
+    QCOMPARE(int(read.error), int(NoError));
+    QCOMPARE(read.data, QByteArray("from a service"));
+    QCOMPARE(readEntry(fixture.settings(), "service", "token").data, QByteArray("from a service"));
 }
 
 void TestBackendFailures::readFailures_data()

@@ -64,7 +64,7 @@ bool generateKeyPair(const QString &alias)
     const java::util::Calendar end = java::util::Calendar::getInstance();
     end.add(java::util::Calendar::YEAR, 99);
     const android::security::KeyPairGeneratorSpec parameters =
-            android::security::KeyPairGeneratorSpec::Builder(android::content::Context(jni::currentContext()))
+            android::security::KeyPairGeneratorSpec::Builder(android::content::Context(jni::currentActivity()))
                     .setAlias(alias)
                     .setSubject(javax::security::auth::x500::X500Principal(QStringLiteral("CN=Bridge, O=Test")))
                     .setSerialNumber(java::math::BigInteger::ONE)

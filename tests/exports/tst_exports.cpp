@@ -91,6 +91,7 @@ void TestExports::symbol_data()
         "Pantrelle::java::security::interfaces::RSAKey::getModulus() const",
         "Pantrelle::javax::security::cert::Certificate::getPublicKey() const",
         "Pantrelle::javax::security::auth::x500::X500Principal::X500Principal(QString const&)",
+        "Pantrelle::android::content::Context::getApplicationContext() const",
         "Pantrelle::android::security::KeyPairGeneratorSpec::Builder::Builder("
         "Pantrelle::android::content::Context const&)",
         "Pantrelle::android::security::KeyPairGeneratorSpec::Builder::setAlias(QString const&) const",

@@ -42,7 +42,7 @@ JniObject keyPairSpec(const SpecFields &fields)
     };
     // Made last: once it throws, no other Java call may run before the exception is taken.
     const JniObject builder = jni::newObject("android/security/KeyPairGeneratorSpec$Builder", "(Landroid/content/Context;)V",
-                                    argument(SpecArgument::Context, jni::currentContext()));
+                                    argument(SpecArgument::Context, jni::currentActivity()));
     if (exceptionPending())
         return {};
     for (const Setter &setter : setters) {

@@ -669,13 +669,13 @@ void TestHostKeyStore::faultSwitches()
     PantrelleHost::setKeyStoreLoadFails(fault == Fault::KeyStoreLoad);
     PantrelleHost::setKeyGenerationFails(fault == Fault::KeyGeneration);
     PantrelleHost::setNoActivity(fault == Fault::NoActivity);
-    QCOMPARE(jni::currentContext().isValid(), fault != Fault::NoActivity);
+    QCOMPARE(jni::currentActivity().isValid(), fault != Fault::NoActivity);
     QVERIFY(!openAndGenerate().isValid());
     QCOMPARE(takeException().className, exceptionClass);
 
     PantrelleHost::resetFaults();
-    QVERIFY(jni::currentContext().isValid());
-    QVERIFY(jni::currentContext() == jni::currentContext());
+    QVERIFY(jni::currentActivity().isValid());
+    QVERIFY(jni::currentActivity() == jni::currentActivity());
     QVERIFY(!containsAlias(openKeyStore(), alias));
     QVERIFY(openAndGenerate().isValid());
     QVERIFY_NO_JAVA_EXCEPTION();

@@ -80,7 +80,7 @@ void TestHostKeyStoreUsage::encryptsWithGeneratedKeyPair()
         JniObject::getStaticObjectField("java/math/BigInteger", "ONE", "Ljava/math/BigInteger;");
 
     const JniObject builder("android/security/KeyPairGeneratorSpec$Builder", "(Landroid/content/Context;)V",
-                                    jni::currentContext().object());
+                                    jni::currentActivity().object());
     const JniObject spec =
         builder
             .callObjectMethod("setAlias", "(Ljava/lang/String;)Landroid/security/KeyPairGeneratorSpec$Builder;",

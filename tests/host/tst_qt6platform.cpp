@@ -102,9 +102,15 @@ void TestQt6Platform::contextIsTheHostsActivity()
     QVERIFY(activity == QJniObject::callStaticObjectMethod("org/pantrelle/host/HostPlatform", "currentActivity",
                                                            "()Landroid/app/Activity;"));
 
+    // Without an activity Qt hands out the context the process still has: the host's application.
     PantrelleHost::setNoActivity(true);
-    QVERIFY(!QNativeInterface::QAndroidApplication::context());
+    QVERIFY(!QNativeInterface::QAndroidApplication::isActivityContext());
+    const QJniObject application(QNativeInterface::QAndroidApplication::context());
+    QCOMPARE(application.className(), QByteArray("android/app/Application"));
+    QVERIFY(application == application.callObjectMethod("getApplicationContext", "()Landroid/content/Context;"));
+    QVERIFY(application == activity.callObjectMethod("getApplicationContext", "()Landroid/content/Context;"));
     PantrelleHost::setNoActivity(false);
+    QVERIFY(QNativeInterface::QAndroidApplication::isActivityContext());
     QVERIFY(QJniObject(QNativeInterface::QAndroidApplication::context()) == activity);
 }
 

@@ -107,6 +107,7 @@ private Q_SLOTS:
 
     void roundTrip_data();
     void roundTrip();
+    void vmFromJavaHome();
     void exitStatus_data();
     void exitStatus();
     void settingsFailure_data();
@@ -131,7 +132,8 @@ private Q_SLOTS:
 
 private:
     QProcessEnvironment environment() const;
-    Result run(const QStringList &arguments, const QByteArray &input = QByteArray()) const;
+    Result run(const QStringList &arguments, const QByteArray &input = QByteArray(),
+               const QProcessEnvironment &extra = QProcessEnvironment()) const;
     // Starts the command with standard input at the terminal; returns what it asked on standard
     // error, up to and including the end of the question.
     QByteArray startAtTerminal(QProcess &process, const PseudoTerminal &terminal, const QStringList &arguments,
@@ -163,10 +165,13 @@ QProcessEnvironment TestPantrelleCommand::environment() const
     return environment;
 }
 
-Result TestPantrelleCommand::run(const QStringList &arguments, const QByteArray &input) const
+Result TestPantrelleCommand::run(const QStringList &arguments, const QByteArray &input,
+                                 const QProcessEnvironment &extra) const
 {
     QProcess process;
-    process.setProcessEnvironment(environment());
+    QProcessEnvironment processEnvironment = environment();
+    processEnvironment.insert(extra);
+    process.setProcessEnvironment(processEnvironment);
     process.start(QStringLiteral(PANTRELLE_COMMAND), arguments);
     Result result;
     if (!process.waitForStarted())
@@ -675,6 +680,30 @@ void TestPantrelleCommand::clearAsksAtTerminal()
     if (status == 12)
         QVERIFY(errors.endsWith("pantrelle: not confirmed; nothing deleted\n"));
     QCOMPARE(run({QStringLiteral("list"), service}).output, status == 0 ? QByteArray() : QByteArray("first\nsecond\n"));
+}
+
+void TestPantrelleCommand::vmFromJavaHome()
+{
+    // A JDK away from the default path: a directory of links to the installed one's parts.
+    const QString installed = QStringLiteral(PANTRELLE_TEST_JDK);
+    const QString elsewhere = m_home->filePath(QStringLiteral("tools/jdk"));
+    QVERIFY(QDir().mkpath(elsewhere));
+    for (const QString &part : QDir(installed).entryList(QDir::AllEntries | QDir::NoDotAndDotDot))
+        QVERIFY(QFile::link(QDir(installed).filePath(part), QDir(elsewhere).filePath(part)));
+    QProcessEnvironment javaHome;
+    javaHome.insert(QStringLiteral("JAVA_HOME"), elsewhere);
+    const QByteArray secret("from a JDK elsewhere");
+    QCOMPARE(run({QStringLiteral("write"), service, key}, secret, javaHome).status, 0);
+    const Result read = run({QStringLiteral("read"), service, key}, QByteArray(), javaHome);
+    QCOMPARE(read.status, 0);
+    QCOMPARE(read.output, secret);
+
+    // $JAVA_HOME is what is used: one without a VM is reported by its path, and no other VM stands in.
+    javaHome.insert(QStringLiteral("JAVA_HOME"), m_home->filePath(QStringLiteral("no-jdk")));
+    const Result without = run({QStringLiteral("read"), service, key}, QByteArray(), javaHome);
+    QVERIFY(without.status != 0);
+    QVERIFY2(without.errors.contains(QFile::encodeName(m_home->filePath(QStringLiteral("no-jdk/lib/server/libjvm.so")))),
+             without.errors.constData());
 }
 
 QTEST_GUILESS_MAIN(TestPantrelleCommand)

@@ -16,6 +16,8 @@ class PANTRELLE_EXPORT Context : public java::lang::Object
 public:
     Context(const JniObject &object) : Object(object) {}
     Context(jobject object) : Object(object) {}
+
+    Context getApplicationContext() const;
 };
 
 } // namespace content

@@ -61,10 +61,16 @@ inline JniObject newObject(const char *className)
     return JniObject(className);
 }
 
-// The context of the key-pair builder: the application's current activity.
-inline JniObject currentContext()
+// The application's current activity; invalid when there is none.
+inline JniObject currentActivity()
 {
     return QtAndroid::androidActivity();
+}
+
+// A context that the process has with or without an activity: the activity or the service.
+inline JniObject processContext()
+{
+    return QtAndroid::androidContext();
 }
 
 } // namespace jni

@@ -191,8 +191,18 @@ inline JniObject newObject(const char *className)
     return newObject(className, "()V");
 }
 
-// The context of the key-pair builder: the application's context.
-inline JniObject currentContext()
+// The application's current activity; invalid when there is none. Qt's context is the activity
+// while there is one.
+inline JniObject currentActivity()
+{
+    if (!QNativeInterface::QAndroidApplication::isActivityContext())
+        return JniObject();
+    return detail::toJniObject(QNativeInterface::QAndroidApplication::context());
+}
+
+// A context that the process has with or without an activity: Qt's context, the activity or
+// the service (or the application's context in later Qt releases).
+inline JniObject processContext()
 {
     return detail::toJniObject(QNativeInterface::QAndroidApplication::context());
 }

@@ -22,13 +22,14 @@ QT_BEGIN_NAMESPACE
 
 namespace QNativeInterface {
 
-// The application as Qt 6 describes it on Android. Its context is the host's activity.
+// The application as Qt 6 describes it on Android.
 struct PANTRELLE_HOST_EXPORT QAndroidApplication
 {
     QT_DECLARE_NATIVE_INTERFACE(QAndroidApplication, 1, QCoreApplication)
-    // The current activity, held by the host, as Qt holds the context it hands out; null when
-    // there is none.
+    // The current activity, or without one the host's application, which stands in for a
+    // device's service; held by the host, as Qt holds the context it hands out.
     static jobject context();
+    // Whether context() is an activity.
     static bool isActivityContext();
 };
 

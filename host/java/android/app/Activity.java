@@ -5,9 +5,15 @@
 package android.app;
 
 import android.content.Context;
+import org.pantrelle.host.HostPlatform;
 
 /** The host's activity; org.pantrelle.host.HostPlatform keeps the one of the process. */
 public class Activity extends Context {
     public Activity() {
+    }
+
+    @Override
+    public Context getApplicationContext() {
+        return HostPlatform.application();
     }
 }

@@ -5,8 +5,10 @@
 package android.content;
 
 /**
- * The host's stand-in for Android's Context: code written for the platform only ever
- * passes a context on, so the type is all that is needed here.
+ * The host's stand-in for Android's Context: code written for the platform passes a context on,
+ * and reaches the application's context from any other, as on a device.
  */
 public abstract class Context {
+    /** The context of the process's application, which outlives every activity. */
+    public abstract Context getApplicationContext();
 }

@@ -142,7 +142,7 @@ run_all_tests() {
     run_tests 5
     run_tests_with_sanitizers 5
     run_threading_tests_with_thread_sanitizer
-    configure_and_build_for 6 -DBUILD_TESTING=ON "-DPANTRELLE_OTHER_MAJOR_BUILD_DIR=$PWD/build"
+    configure_and_build_for 6 -DBUILD_TESTING=ON -DPANTRELLE_BUILD_BENCHMARKS=ON "-DPANTRELLE_OTHER_MAJOR_BUILD_DIR=$PWD/build"
     run_tests 6
     run_tests_with_sanitizers 6 "-DPANTRELLE_OTHER_MAJOR_BUILD_DIR=$PWD/build-asan"
 }
@@ -176,8 +176,9 @@ case "$mode" in
 esac
 
 install_missing_packages "${packages[@]}"
-# A demo run before leaves the tests switched off in build/'s cache.
-configure_and_build -DBUILD_TESTING=ON
+# A demo run before leaves the tests switched off in build/'s cache. The benchmarks are built with
+# each major's build, so that a change which breaks them fails here and not only in bench/run.
+configure_and_build -DBUILD_TESTING=ON -DPANTRELLE_BUILD_BENCHMARKS=ON
 
 case "$mode" in
     build) ;;

@@ -89,7 +89,7 @@ JniObject loadFloorsClass()
 
 JavaFloors::JavaFloors()
     : floorsClass(loadFloorsClass())
-    , context(Pantrelle::jni::currentContext())
+    , context(Pantrelle::jni::currentActivity())
 {
     if (!floorsClass.isValid())
         return;

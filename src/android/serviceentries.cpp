@@ -50,10 +50,27 @@ ServiceKeyPairs findServiceKeyPairs(const QString &service)
     return keyPairs;
 }
 
+ServiceEntriesLock::ServiceEntriesLock(const QString &service, QSettings *settings, EntryLock::Mode mode)
+    : openedSettings(std::make_unique<PlainTextStore>(service, settings))
+    , lock(openedSettings->fileName(), mode)
+{
+}
+
+void ServiceEntriesLock::release()
+{
+    openedSettings.reset();
+    lock.release();
+}
+
 EntriesLookup matchWithSettings(const ServiceKeyPairs &keyPairs, PlainTextStore &store, ServiceEntries *entries)
 {
     if (keyPairs.lookup != EntriesLookup::Found)
         return keyPairs.lookup;
+    // An application's settings object keeps what it last read, without the entries that other
+    // processes wrote or removed since, and QSettings removes only what it has read. The service's
+    // own settings were read, or checked against the file, as the store opened them.
+    if (!store.ownsSettings())
+        store.refresh();
     const QStringList dataKeys = store.entryKeys();
     if (store.error() != NoError)
         return EntriesLookup::SettingsUnreadable;

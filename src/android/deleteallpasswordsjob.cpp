@@ -49,7 +49,9 @@ void DeleteAllPasswordsJobPrivate::scheduledStart()
                 const EntriesLookup lookup = matchWithSettings(keyPairs, store, &entries);
                 if (lookup != EntriesLookup::Found) {
                     lock->release();
-                    q->emitFinishedWithError(lookupError(lookup, store), lookupErrorString(this, lookup, store));
+                    q->emitFinishedWithError(lookupError(lookup, store),
+                                             lookupErrorString(lookup, store, tr("Could not open keystore"),
+                                                               tr("Could not list the keystore's entries")));
                     return;
                 }
 

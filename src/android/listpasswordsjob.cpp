@@ -37,7 +37,9 @@ void ListPasswordsJobPrivate::scheduledStart()
                 if (lock)
                     lock->release();
                 if (lookup != EntriesLookup::Found) {
-                    q->emitFinishedWithError(lookupError(lookup, store), lookupErrorString(this, lookup, store));
+                    q->emitFinishedWithError(lookupError(lookup, store),
+                                             lookupErrorString(lookup, store, tr("Could not open keystore"),
+                                                               tr("Could not list the keystore's entries")));
                     return;
                 }
                 keys = entries.complete;

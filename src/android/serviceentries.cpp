@@ -8,8 +8,6 @@
 #include "settings/plaintextstore_p.h"
 #include "settings/settingskey_p.h"
 
-#include <QMetaObject>
-#include <QObject>
 #include <QSet>
 
 namespace Pantrelle {
@@ -30,14 +28,6 @@ ServiceEntries matchServiceEntries(const QStringList &keyPairKeys, const QString
     entries.dataWithoutKeyPair.sort();
     return entries;
 }
-
-namespace {
-
-// Each job that lists reports these under its own class.
-const char keyStoreUnavailable[] = "Could not open keystore";
-const char keyStoreUnlisted[] = "Could not list the keystore's entries";
-
-} // namespace
 
 ServiceKeyPairs findServiceKeyPairs(const QString &service)
 {
@@ -92,15 +82,16 @@ Error lookupError(EntriesLookup lookup, const PlainTextStore &store)
     return OperationFailed;
 }
 
-QString lookupErrorString(const QObject *reporter, EntriesLookup lookup, const PlainTextStore &store)
+QString lookupErrorString(EntriesLookup lookup, const PlainTextStore &store, const QString &keyStoreUnavailable,
+                          const QString &keyStoreUnlisted)
 {
     switch (lookup) {
     case EntriesLookup::Found:
         return QString();
     case EntriesLookup::KeyStoreUnavailable:
-        return reporter->metaObject()->tr(keyStoreUnavailable, nullptr);
+        return keyStoreUnavailable;
     case EntriesLookup::KeyStoreUnlisted:
-        return reporter->metaObject()->tr(keyStoreUnlisted, nullptr);
+        return keyStoreUnlisted;
     case EntriesLookup::SettingsUnreadable:
         return store.errorString();
     }

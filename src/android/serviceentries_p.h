@@ -16,7 +16,6 @@
 #include <memory>
 
 QT_BEGIN_NAMESPACE
-class QObject;
 class QSettings;
 QT_END_NAMESPACE
 
@@ -80,10 +79,11 @@ private:
 // Under a ServiceEntriesLock, store is opened after the lock is taken.
 EntriesLookup matchWithSettings(const ServiceKeyPairs &keyPairs, PlainTextStore &store, ServiceEntries *entries);
 
-// The code and message of a lookup that failed; the message is translated in the context of
-// reporter's class, the job's private object.
+// The code and message of a lookup that failed. Each job passes the key store messages translated
+// under its own class, with tr() and the texts written out, so that lupdate finds them there.
 Error lookupError(EntriesLookup lookup, const PlainTextStore &store);
-QString lookupErrorString(const QObject *reporter, EntriesLookup lookup, const PlainTextStore &store);
+QString lookupErrorString(EntriesLookup lookup, const PlainTextStore &store, const QString &keyStoreUnavailable,
+                          const QString &keyStoreUnlisted);
 
 // True when another key of the service than key has a key pair and its entry under the same
 // settings key: the settings fold slashes that the key alias keeps.

@@ -5,9 +5,9 @@
 # Fails when a file installed in PREFIX by any of BUILDS (consumerbuild.cmake files) names that
 # build's source or build directory, or the include directory of the JDK it was built with: such
 # a path is only valid on the machine and in the place the package was built. Libraries and
-# programs are read without their debug information, and the jar's entries one by one. The
-# source files that debug information, assertions and sanitizer reports name for diagnostics are
-# allowed; any other such path is one the code would use.
+# programs are read without their debug information, and the jar's entries one by one. Source
+# files, which assertions, sanitizer reports and the compiler's names of lambdas name for
+# diagnostics, are allowed; any other such path is one the code would use.
 cmake_minimum_required(VERSION 3.25)
 
 set(forbidden "")
@@ -66,6 +66,7 @@ foreach(file IN LISTS installed)
     endif()
 endforeach()
 
+file(REMOVE_RECURSE "${scratch}")
 if(found)
     list(REMOVE_DUPLICATES found)
     list(JOIN found "\n  " report)

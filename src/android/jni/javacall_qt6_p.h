@@ -27,6 +27,14 @@ namespace jni {
 
 namespace detail {
 
+// The calling thread's JNI environment, attached if it was not. Qt 6's QJniEnvironment clears a
+// pending exception when it is destroyed, so none may outlive the start of a call: the call's
+// exception must stay pending for the test that follows it.
+inline JNIEnv *threadEnvironment()
+{
+    return JniEnvironment().jniEnv();
+}
+
 // The method of the object's class; null, with an exception pending, when there is none. A null
 // object raises NullPointerException.
 inline const CachedMethod *methodOf(JNIEnv *env, const JniObject &object, const char *methodName,
@@ -87,8 +95,8 @@ JniObject toJniObject(const Context &context)
 template <typename T, typename... Args>
 T callMethod(const JniObject &object, const char *methodName, const char *signature, Args... args)
 {
-    const JniEnvironment env;
-    const detail::CachedMethod *method = detail::methodOf(env.jniEnv(), object, methodName, signature);
+    JNIEnv *const env = detail::threadEnvironment();
+    const detail::CachedMethod *method = detail::methodOf(env, object, methodName, signature);
     if (!method)
         return T();
     if constexpr (std::is_void_v<T>) {
@@ -112,11 +120,11 @@ T callMethod(const JniObject &object, const char *methodName)
 template <typename... Args>
 JniObject callObjectMethod(const JniObject &object, const char *methodName, const char *signature, Args... args)
 {
-    const JniEnvironment env;
-    const detail::CachedMethod *method = detail::methodOf(env.jniEnv(), object, methodName, signature);
+    JNIEnv *const env = detail::threadEnvironment();
+    const detail::CachedMethod *method = detail::methodOf(env, object, methodName, signature);
     if (!method)
         return JniObject();
-    return detail::adoptCallResult(env.jniEnv(), env->CallObjectMethod(object.object(), method->id, args...));
+    return detail::adoptCallResult(env, env->CallObjectMethod(object.object(), method->id, args...));
 }
 
 template <typename T>
@@ -128,22 +136,21 @@ JniObject callObjectMethod(const JniObject &object, const char *methodName)
 template <typename... Args>
 JniObject callStaticObjectMethod(const char *className, const char *methodName, const char *signature, Args... args)
 {
-    const JniEnvironment env;
-    const detail::CachedMethod *method =
-            detail::RecentMethods::staticMethod(env.jniEnv(), className, methodName, signature);
+    JNIEnv *const env = detail::threadEnvironment();
+    const detail::CachedMethod *method = detail::RecentMethods::staticMethod(env, className, methodName, signature);
     if (!method)
         return JniObject();
-    return detail::adoptCallResult(env.jniEnv(), env->CallStaticObjectMethod(method->clazz, method->id, args...));
+    return detail::adoptCallResult(env, env->CallStaticObjectMethod(method->clazz, method->id, args...));
 }
 
 template <typename... Args>
 JniObject newObject(const char *className, const char *signature, Args... args)
 {
-    const JniEnvironment env;
-    const detail::CachedMethod *constructor = detail::RecentMethods::constructor(env.jniEnv(), className, signature);
+    JNIEnv *const env = detail::threadEnvironment();
+    const detail::CachedMethod *constructor = detail::RecentMethods::constructor(env, className, signature);
     if (!constructor)
         return JniObject();
-    return detail::adoptCallResult(env.jniEnv(), env->NewObject(constructor->clazz, constructor->id, args...));
+    return detail::adoptCallResult(env, env->NewObject(constructor->clazz, constructor->id, args...));
 }
 
 inline JniObject newObject(const char *className)

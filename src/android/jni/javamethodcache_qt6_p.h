@@ -24,7 +24,6 @@
 #include <QMutex>
 
 #include <cstdint>
-#include <cstring>
 #include <vector>
 
 namespace Pantrelle {
@@ -41,6 +40,17 @@ inline void raise(JNIEnv *env, const char *exceptionClass, const char *message)
         return; // NoClassDefFoundError is pending instead, which serves as well.
     env->ThrowNew(clazz, message);
     env->DeleteLocalRef(clazz);
+}
+
+// The texts compared on every call are a few bytes long: a loop costs less than a call of strcmp.
+inline bool sameText(const char *text, const QByteArray &kept)
+{
+    const char *keptText = kept.constData();
+    while (*text && *text == *keptText) {
+        ++text;
+        ++keptText;
+    }
+    return *text == *keptText;
 }
 
 // Never changed once found, and never freed: other threads may call Java while the process exits.
@@ -64,18 +74,20 @@ public:
 
     // Each answers null, with NoClassDefFoundError or NoSuchMethodError pending, when Qt finds no
     // such class or method (Qt clears the exception that it met; this raises one again for the test).
-    const CachedMethod *staticMethod(JNIEnv *env, const char *className, const char *name, const char *signature)
+    Q_NEVER_INLINE const CachedMethod *staticMethod(JNIEnv *env, const char *className, const char *name,
+                                                    const char *signature)
     {
         return namedMethod(env, Kind::Static, className, name, signature);
     }
 
-    const CachedMethod *constructor(JNIEnv *env, const char *className, const char *signature)
+    Q_NEVER_INLINE const CachedMethod *constructor(JNIEnv *env, const char *className, const char *signature)
     {
         return namedMethod(env, Kind::Constructor, className, "<init>", signature);
     }
 
     // The method as objectClass has it; the objects of one class share the entry.
-    const CachedMethod *objectMethod(JNIEnv *env, jclass objectClass, const char *name, const char *signature)
+    Q_NEVER_INLINE const CachedMethod *objectMethod(JNIEnv *env, jclass objectClass, const char *name,
+                                                    const char *signature)
     {
         const QByteArray key = methodKey(QByteArray(), name, signature);
         if (const CachedMethod *method = objectMethodOf(env, key, objectClass))
@@ -227,14 +239,13 @@ private:
         bool holdsText(const char *nameText, const char *signatureText) const
         {
             return name == nameText && signature == signatureText && method
-                && std::strcmp(nameText, method->name.constData()) == 0
-                && std::strcmp(signatureText, method->signature.constData()) == 0;
+                && sameText(nameText, method->name) && sameText(signatureText, method->signature);
         }
 
         bool holdsNamed(const char *classNameText, const char *nameText, const char *signatureText) const
         {
             return className == classNameText && holdsText(nameText, signatureText)
-                && std::strcmp(classNameText, method->className.constData()) == 0;
+                && sameText(classNameText, method->className);
         }
 
         bool holdsObjectMethod(const char *nameText, const char *signatureText) const

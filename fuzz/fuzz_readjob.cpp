@@ -176,7 +176,11 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     fixture->block = writtenEntry("a secret of one block", false);
     fixture->envelope = writtenEntry(QByteArray(700, 'e'), false);
     fixture->smallEnvelope = writtenEntry("a short secret in an envelope", true);
-    std::atexit(printOracleCounts);
+    // The fixture's directory holds key pairs and settings of every run; it goes when the run ends.
+    std::atexit([] {
+        printOracleCounts();
+        delete fixture;
+    });
     return 0;
 }
 

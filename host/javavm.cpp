@@ -5,6 +5,8 @@
 #include "javavm_p.h"
 
 #include "classpath_p.h"
+#include "exceptiondescription_p.h"
+#include "jniinterception_p.h"
 #include "vmdiagnostics_p.h"
 #include "vmerrorlog_p.h"
 
@@ -55,11 +57,10 @@ void installHostClasses(JNIEnv *env)
         reportLookupFailure(className, "install", "()V");
     } else {
         env->CallStaticVoidMethod(hostPlatform, install);
-        if (env->ExceptionCheck()) {
-            qCritical("Pantrelle host platform: org.pantrelle.host.HostPlatform.install() failed:");
-            env->ExceptionDescribe();
-            env->ExceptionClear();
-        }
+        // A broken host, not an exception for a caller to handle: shown whatever the log says.
+        if (env->ExceptionCheck())
+            qCritical("Pantrelle host platform: org.pantrelle.host.HostPlatform.install() failed: %s",
+                      qPrintable(takeExceptionDescription(env)));
     }
     env->DeleteLocalRef(hostPlatform);
 }
@@ -127,6 +128,8 @@ void *createVmThread(void *argument)
         return nullptr;
     }
     silenceVmOutputAtExit();
+    if (prepareExceptionDescriptions(env))
+        interceptExceptionDescriptions(vm);
     installHostClasses(env);
     vm->DetachCurrentThread();
     theVM = vm;

@@ -4,6 +4,7 @@
 
 #include "jniinterception_p.h"
 
+#include "exceptiondescription_p.h"
 #include "faultinjection_p.h"
 #include "javavm_p.h"
 
@@ -177,6 +178,32 @@ jobject JNICALL newObjectA(JNIEnv *env, jclass clazz, jmethodID constructor, con
     return vmFunctions.NewObjectA(env, clazz, constructor, args);
 }
 
+// Changes entries of the JNI function table in force, that of every thread, the JNI checker's
+// when it runs. The first change keeps the VM's own entries, to which the replacements forward.
+void replaceJniFunctions(JavaVM *vm, void (*replace)(jniNativeInterface *table), const char *otherwise)
+{
+    static std::mutex tableMutex;
+    std::lock_guard<std::mutex> lock(tableMutex);
+    if (!theJvmti && (!vm || vm->GetEnv(reinterpret_cast<void **>(&theJvmti), JVMTI_VERSION_1_2) != JNI_OK)) {
+        qCritical("Pantrelle host platform: no JVMTI environment; %s", otherwise);
+        return;
+    }
+    static bool vmFunctionsKept = false;
+    jniNativeInterface *table = nullptr;
+    if (theJvmti->GetJNIFunctionTable(&table) != JVMTI_ERROR_NONE) {
+        qCritical("Pantrelle host platform: cannot read the JNI function table; %s", otherwise);
+        return;
+    }
+    if (!vmFunctionsKept) {
+        vmFunctions = *table;
+        vmFunctionsKept = true;
+    }
+    replace(table);
+    if (theJvmti->SetJNIFunctionTable(table) != JVMTI_ERROR_NONE)
+        qCritical("Pantrelle host platform: cannot replace the JNI function table; %s", otherwise);
+    theJvmti->Deallocate(reinterpret_cast<unsigned char *>(table));
+}
+
 #define PANTRELLE_HOST_REPLACE(Type)                                                                        \
     table->Call##Type##Method = call##Type##Method;                                                         \
     table->Call##Type##MethodV = call##Type##MethodV;                                                       \
@@ -185,20 +212,8 @@ jobject JNICALL newObjectA(JNIEnv *env, jclass clazz, jmethodID constructor, con
     table->CallStatic##Type##MethodV = callStatic##Type##MethodV;                                           \
     table->CallStatic##Type##MethodA = callStatic##Type##MethodA;
 
-void install()
+void replaceCalls(jniNativeInterface *table)
 {
-    JavaVM *vm = javaVM();
-    if (!vm || vm->GetEnv(reinterpret_cast<void **>(&theJvmti), JVMTI_VERSION_1_2) != JNI_OK) {
-        qCritical("Pantrelle host platform: no JVMTI environment; injected exceptions will not fire");
-        return;
-    }
-    // The table in force, the JNI checker's when it runs; the replacement forwards to its entries.
-    jniNativeInterface *table = nullptr;
-    if (theJvmti->GetJNIFunctionTable(&table) != JVMTI_ERROR_NONE) {
-        qCritical("Pantrelle host platform: cannot read the JNI function table; injected exceptions will not fire");
-        return;
-    }
-    vmFunctions = *table;
     PANTRELLE_HOST_REPLACE(Object)
     PANTRELLE_HOST_REPLACE(Boolean)
     PANTRELLE_HOST_REPLACE(Byte)
@@ -212,9 +227,6 @@ void install()
     table->NewObject = newObject;
     table->NewObjectV = newObjectV;
     table->NewObjectA = newObjectA;
-    if (theJvmti->SetJNIFunctionTable(table) != JVMTI_ERROR_NONE)
-        qCritical("Pantrelle host platform: cannot replace the JNI function table; injected exceptions will not fire");
-    theJvmti->Deallocate(reinterpret_cast<unsigned char *>(table));
 }
 #undef PANTRELLE_HOST_REPLACE
 
@@ -223,7 +235,13 @@ void install()
 void interceptJavaCalls()
 {
     static std::once_flag installed;
-    std::call_once(installed, install);
+    std::call_once(installed, [] { replaceJniFunctions(javaVM(), replaceCalls, "injected exceptions will not fire"); });
+}
+
+void interceptExceptionDescriptions(JavaVM *vm)
+{
+    replaceJniFunctions(vm, [](jniNativeInterface *table) { table->ExceptionDescribe = describeExceptionToLog; },
+                        "Java exceptions are described on standard error");
 }
 
 }

@@ -5,6 +5,8 @@
 #ifndef PANTRELLEHOST_JNIINTERCEPTION_P_H
 #define PANTRELLEHOST_JNIINTERCEPTION_P_H
 
+#include <jni.h>
+
 namespace PantrelleHost {
 namespace Internal {
 
@@ -14,6 +16,11 @@ namespace Internal {
 // code that calls the JNI directly and of the JNI checker all pass here. Until a test injects
 // its first exception, calls go to the VM untouched.
 void interceptJavaCalls();
+
+// From the VM's start on, ExceptionDescribe, called by whatever code, writes the description to
+// the host's log (see exceptiondescription_p.h), where a device's VM writes it to the system log,
+// not to the process's standard error. Called once, by the thread that created the VM.
+void interceptExceptionDescriptions(JavaVM *vm);
 
 }
 }

@@ -5,7 +5,8 @@
 // Exercises the exit-time JNI check: run with PANTRELLE_HOST_CHECK_JNI=1, it misbehaves in the way
 // its argument names and then returns 0, leaving the exit status to the host platform. With
 // "failed-call" it makes one call that throws, so that its error output shows whether the Qt
-// major's JNI object described the exception.
+// major's JNI object described the exception, and whether the description reached standard error
+// through the host's log.
 #include "hostjniapi.h"
 
 #include <pantrellehost/hostplatform.h>

@@ -8,6 +8,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLoggingCategory>
+#include <QMutex>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -24,6 +26,10 @@ using PantrelleHost::Repeat;
 // A Java call made through the host's JNI object; true when it answered with its default result.
 using DefaultingCall = std::function<bool()>;
 Q_DECLARE_METATYPE(DefaultingCall)
+
+// Leaves a Java exception pending on the calling thread.
+using RaisingCall = std::function<void(JNIEnv *)>;
+Q_DECLARE_METATYPE(RaisingCall)
 
 namespace {
 
@@ -59,6 +65,60 @@ QString takePendingException()
     return clazz.callObjectMethod<jstring>("getName").toString();
 }
 
+const char vmLogRule[] = "pantrelle.host.vm.debug=true";
+
+// The messages of the host's log "pantrelle.host.vm", from any thread, while it lives; with
+// rules, the logging rules that it applies meanwhile.
+class VmLogCapture
+{
+public:
+    explicit VmLogCapture(const QString &rules)
+    {
+        QLoggingCategory::setFilterRules(rules);
+        previousHandler = qInstallMessageHandler(capture);
+    }
+    ~VmLogCapture()
+    {
+        qInstallMessageHandler(previousHandler);
+        QLoggingCategory::setFilterRules(QString());
+        QMutexLocker locker(&mutex);
+        messages.clear();
+    }
+
+    QStringList taken() const
+    {
+        QMutexLocker locker(&mutex);
+        return messages;
+    }
+
+private:
+    static void capture(QtMsgType type, const QMessageLogContext &context, const QString &message)
+    {
+        if (qstrcmp(context.category, "pantrelle.host.vm") != 0) {
+            previousHandler(type, context, message);
+            return;
+        }
+        QMutexLocker locker(&mutex);
+        messages.append(type == QtDebugMsg ? message : QStringLiteral("not a debug message: ") + message);
+    }
+
+    static QtMessageHandler previousHandler;
+    static QMutex mutex;
+    static QStringList messages;
+};
+
+QtMessageHandler VmLogCapture::previousHandler = nullptr;
+QMutex VmLogCapture::mutex;
+QStringList VmLogCapture::messages;
+
+// The name of the calling thread's Java thread.
+QString javaThreadName()
+{
+    return JniObject::callStaticObjectMethod("java/lang/Thread", "currentThread", "()Ljava/lang/Thread;")
+        .callObjectMethod<jstring>("getName")
+        .toString();
+}
+
 }
 
 class TestJniObject : public QObject
@@ -72,7 +132,10 @@ private Q_SLOTS:
     void copiesShareOneGlobalReference();
     void failedCallsGiveDefaultResults_data();
     void failedCallsGiveDefaultResults();
-    void onlyQt6DescribesTheExceptionOfACall();
+    void onlyQt6DescribesAFailedCallInTheHostLog_data();
+    void onlyQt6DescribesAFailedCallInTheHostLog();
+    void describedExceptionsGoToTheHostLog_data();
+    void describedExceptionsGoToTheHostLog();
     void callOnInvalidObjectThrowsNullPointerException_data();
     void callOnInvalidObjectThrowsNullPointerException();
     void missingMembersAreReportedAndCounted_data();
@@ -178,14 +241,123 @@ void TestJniObject::failedCallsGiveDefaultResults()
     QCOMPARE(javaString("after").callMethod<jint>("length"), 5);
 }
 
-void TestJniObject::onlyQt6DescribesTheExceptionOfACall()
+void TestJniObject::onlyQt6DescribesAFailedCallInTheHostLog_data()
 {
+    QTest::addColumn<QString>("rules");
+    QTest::addColumn<bool>("described");
+
+    QTest::newRow("by default") << QString() << false;
+    QTest::newRow("host log on") << QString::fromLatin1(vmLogRule) << (QT_VERSION_MAJOR == 6);
+    QTest::newRow("every debug message on") << QStringLiteral("*.debug=true") << (QT_VERSION_MAJOR == 6);
+}
+
+// In a process of its own, under the JNI checker, so that its whole error output shows what the
+// VM and the host printed, and a checker's warning about the descriptions fails its exit.
+void TestJniObject::onlyQt6DescribesAFailedCallInTheHostLog()
+{
+    QFETCH(QString, rules);
+    QFETCH(bool, described);
+
     QProcess peer;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("PANTRELLE_HOST_CHECK_JNI"), QStringLiteral("1"));
+    environment.insert(QStringLiteral("QT_LOGGING_RULES"), rules);
+    peer.setProcessEnvironment(environment);
     peer.start(QStringLiteral(JNICHECKPEER), {QStringLiteral("failed-call")});
     QVERIFY(peer.waitForFinished(60000));
     const QString errors = QString::fromLocal8Bit(peer.readAllStandardError());
-    QCOMPARE(peer.exitCode(), 0);
-    QCOMPARE(errors.contains(QLatin1String("java.lang.NumberFormatException")), QT_VERSION_MAJOR == 6);
+    QVERIFY2(peer.exitStatus() == QProcess::NormalExit && peer.exitCode() == 0, qPrintable(errors));
+    if (!described) {
+        QCOMPARE(errors, QString());
+        return;
+    }
+    const QRegularExpression description(
+        QStringLiteral("^pantrelle\\.host\\.vm: Exception in thread \"[^\"]+\" java\\.lang\\.NumberFormatException: "
+        "For input string: \"not a number\"\n\tat java\\.base/java\\.lang\\.NumberFormatException\\."),
+        QRegularExpression::MultilineOption);
+    QVERIFY2(description.match(errors).hasMatch(), qPrintable(errors));
+}
+
+void TestJniObject::describedExceptionsGoToTheHostLog_data()
+{
+    QTest::addColumn<RaisingCall>("raise");
+    QTest::addColumn<bool>("onOtherThread");
+    QTest::addColumn<QString>("rules");
+    // The one message logged, "%1" standing for the Java name of the thread; empty: none.
+    QTest::addColumn<QString>("expected");
+
+    const RaisingCall failedCall = [](JNIEnv *env) {
+        const jclass integer = env->FindClass(integerClass);
+        const jmethodID parseInt = env->GetStaticMethodID(integer, "parseInt", "(Ljava/lang/String;)I");
+        const jstring text = env->NewStringUTF("x");
+        env->CallStaticIntMethod(integer, parseInt, text);
+        env->DeleteLocalRef(text);
+        env->DeleteLocalRef(integer);
+    };
+    const QString failedCallDescription = QStringLiteral(
+        "Exception in thread \"%1\" java.lang.NumberFormatException: For input string: \"x\"\n"
+        "\tat java.base/java.lang.NumberFormatException.forInputString(");
+    const QString rules = QString::fromLatin1(vmLogRule);
+
+    QTest::newRow("failed call") << failedCall << false << rules << failedCallDescription;
+    QTest::newRow("failed call on another thread") << failedCall << true << rules << failedCallDescription;
+    QTest::newRow("log off") << failedCall << false << QString() << QString();
+    QTest::newRow("thrown from native code") << RaisingCall([](JNIEnv *env) {
+        const jclass exception = env->FindClass("java/lang/IllegalStateException");
+        env->ThrowNew(exception, "no Java frames");
+        env->DeleteLocalRef(exception);
+    }) << false << rules << QStringLiteral("Exception in thread \"%1\" java.lang.IllegalStateException: no Java frames");
+    // The VM prints nothing for a thread that is being stopped.
+    QTest::newRow("thread death") << RaisingCall([](JNIEnv *env) {
+        const jclass threadDeath = env->FindClass("java/lang/ThreadDeath");
+        env->ThrowNew(threadDeath, nullptr);
+        env->DeleteLocalRef(threadDeath);
+    }) << false << rules << QString();
+    QTest::newRow("describing fails") << RaisingCall([failedCall](JNIEnv *env) {
+        PantrelleHost::injectException("of", "(Ljava/lang/Throwable;)Ljava/lang/String;", Repeat::Once,
+                                       "org/pantrelle/host/ExceptionDescription");
+        failedCall(env);
+    }) << false << rules << QStringLiteral("Exception in a Java thread, which could not be described");
+}
+
+// ExceptionDescribe, called through the JNI as any native code calls it, clears the exception as
+// the JNI says it does, and gives the log what the VM would have printed.
+void TestJniObject::describedExceptionsGoToTheHostLog()
+{
+    QFETCH(RaisingCall, raise);
+    QFETCH(bool, onOtherThread);
+    QFETCH(QString, rules);
+    QFETCH(QString, expected);
+
+    const VmLogCapture log(rules);
+    QString threadName;
+    bool clearedAfterwards = false;
+    const auto describe = [&] {
+        JniEnvironment env;
+        threadName = javaThreadName();
+        raise(env.operator->());
+        if (!env->ExceptionCheck())
+            return;
+        env->ExceptionDescribe();
+        clearedAfterwards = !env->ExceptionCheck();
+    };
+    if (onOtherThread)
+        std::thread(describe).join();
+    else
+        describe();
+
+    QVERIFY(clearedAfterwards);
+    const QStringList messages = log.taken();
+    if (expected.isEmpty()) {
+        QCOMPARE(messages, QStringList());
+    } else {
+        QCOMPARE(messages.size(), 1);
+        const QString start = expected.contains(QLatin1String("%1")) ? expected.arg(threadName) : expected;
+        QVERIFY2(messages.first().startsWith(start), qPrintable(messages.first()));
+        QVERIFY(!messages.first().endsWith(QLatin1Char('\n')));
+    }
+    QVERIFY2(!PantrelleHost::vmOutput().contains(QLatin1String("WARNING")), qPrintable(PantrelleHost::vmOutput()));
+    QCOMPARE(PantrelleHost::lookupFailureCount(), 0);
 }
 
 void TestJniObject::callOnInvalidObjectThrowsNullPointerException_data()

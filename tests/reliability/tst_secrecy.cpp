@@ -82,8 +82,8 @@ QByteArray fileContent(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// Sends what the process writes to its standard error into a file while it lives: the VM
-// describes Java exceptions there, past Qt's message handler.
+// Sends what the process writes to its standard error into a file while it lives: the VM and
+// Java's System.err write there past Qt's message handler.
 class StandardErrorCapture
 {
 public:
@@ -136,7 +136,8 @@ private:
 
 void TestSecrecy::initTestCase()
 {
-    // The test runs with QT_LOGGING_RULES="*.debug=true", so every category speaks.
+    // The test runs with QT_LOGGING_RULES="*.debug=true", so every category speaks, the host's log
+    // of the VM's exception descriptions among them.
     QVERIFY(qEnvironmentVariable("QT_LOGGING_RULES").contains(QLatin1String("*.debug=true")));
     previousHandler = qInstallMessageHandler(captureMessage);
 }
@@ -206,6 +207,8 @@ void TestSecrecy::jobsKeepTheSecret()
     QVERIFY2(revealed(PantrelleHost::vmOutput().toUtf8(), secret).isEmpty(), "the VM's output shows the secret");
     QMutexLocker locker(&capturedMutex);
     QVERIFY2(revealed(capturedMessages, secret).isEmpty(), "a Qt message shows the secret");
+    // The failed jobs' Java exceptions were described into the host's log, which is on here.
+    QVERIFY2(capturedMessages.contains("Exception in thread"), capturedMessages.constData());
     PantrelleHost::resetDiagnostics();
 }
 

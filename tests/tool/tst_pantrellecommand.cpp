@@ -112,6 +112,7 @@ private Q_SLOTS:
     void exitStatus();
     void settingsFailure_data();
     void settingsFailure();
+    void keyStoreFailure_data();
     void keyStoreFailure();
     void secretOnCommandLineIsRefused();
     void settingsFileHoldsTheEntry();
@@ -333,21 +334,43 @@ void TestPantrelleCommand::settingsFailure()
     QCOMPARE(existing.readAll(), existingContents);
 }
 
+void TestPantrelleCommand::keyStoreFailure_data()
+{
+    QTest::addColumn<QString>("rules");
+    QTest::addColumn<bool>("described");
+
+    // Empty rules are Qt's defaults, as for a user who set none.
+    QTest::newRow("by default") << QString() << false;
+    QTest::newRow("host log on") << QStringLiteral("pantrelle.host.vm.debug=true") << true;
+    QTest::newRow("every category on") << QStringLiteral("*=true") << true;
+}
+
 void TestPantrelleCommand::keyStoreFailure()
 {
+    QFETCH(QString, rules);
+    QFETCH(bool, described);
+
     // A file where the key store's directory should be is a key store that cannot be opened.
     QFile blocker(m_keyStore);
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();
 
     const QByteArray secret("never-in-a-stack-trace-91c2");
-    const Result result = run({QStringLiteral("write"), service, key}, secret);
+    QProcessEnvironment logging;
+    logging.insert(QStringLiteral("QT_LOGGING_RULES"), rules);
+    const Result result = run({QStringLiteral("write"), service, key}, secret, logging);
     QVERIFY(result.exitedNormally);
     QCOMPARE(result.status, 4);
-    QVERIFY2(result.errors.contains("pantrelle: Could not open keystore\n"), result.errors.constData());
-    // The Java exception is described on standard error too; the secret is in neither.
-    QVERIFY(!result.errors.contains(secret));
     QVERIFY(!QFile::exists(configFile(service + QStringLiteral(".conf"))));
+    QVERIFY(!result.errors.contains(secret));
+    if (!described) {
+        QCOMPARE(result.errors, QByteArray("pantrelle: Could not open keystore\n"));
+        return;
+    }
+    // The Java exception's description, as a device logs it, and then the job's message.
+    QVERIFY2(result.errors.startsWith("pantrelle.host.vm: Exception in thread \""), result.errors.constData());
+    QVERIFY2(result.errors.contains("java.io.IOException"), result.errors.constData());
+    QVERIFY2(result.errors.endsWith("\npantrelle: Could not open keystore\n"), result.errors.constData());
 }
 
 void TestPantrelleCommand::secretOnCommandLineIsRefused()

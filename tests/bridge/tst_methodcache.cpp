@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <atomic>
 #include <cstring>
 #include <thread>
 
@@ -136,24 +137,30 @@ void TestMethodCache::textAtAReusedAddressIsLookedUpAgain()
 
 void TestMethodCache::callsFromTwoThreads()
 {
-    // Both threads find the same members at once, and each keeps them in its own recent table.
+    // Both threads look up members that no test used before, at once, and then keep them each in
+    // its own table of recent members.
     constexpr int callCount = 2000;
-    const auto calls = [] {
+    std::atomic<int> waiting{2};
+    const auto calls = [&waiting] {
+        // Attached to the VM before the gate, so that the lookups start together.
+        takeException();
+        waiting.fetch_sub(1);
+        while (waiting.load() > 0)
+            std::this_thread::yield();
         int wrong = 0;
         for (int i = 0; i < callCount; ++i) {
-            const JniObject number = javaInteger(i);
+            const JniObject number = jni::callStaticObjectMethod("java/lang/Long", "valueOf", "(J)Ljava/lang/Long;", jlong(i));
             const JniObject text = jni::callObjectMethod(number, "toString", "()Ljava/lang/String;");
-            if (!takeException().className.isEmpty() || intCall(text, "length", "()I") != QString::number(i).size()
-                || intCall(number, "intValue", "()I") != i)
+            const jlong value = jni::callMethod<jlong>(number, "longValue", "()J");
+            if (!takeException().className.isEmpty() || value != i
+                || jni::callMethod<jboolean>(text, "isEmpty", "()Z") || !takeException().className.isEmpty())
                 ++wrong;
         }
         return wrong;
     };
     int otherThreadWrong = -1;
-    std::thread other([&] {
-        otherThreadWrong = calls();
-        // The platform detaches the thread from the VM when it ends.
-    });
+    // The platform detaches the thread from the VM when it ends.
+    std::thread other([&] { otherThreadWrong = calls(); });
     const int thisThreadWrong = calls();
     other.join();
     QCOMPARE(thisThreadWrong, 0);

@@ -7,12 +7,14 @@
 
 // Qt 6's JNI API is Qt Core's. QJniObject clears a Java exception inside each of its calls, so the
 // exception test that follows a call would never see it: each call is made here through the JNI
-// itself, on the object's reference, with the IDs that QJniEnvironment finds, and its exception
-// stays pending for the test.
+// itself, on the object's reference, with the IDs that QJniEnvironment finds (kept in the method
+// cache), and its exception stays pending for the test.
 
 #include <QCoreApplication>
 #include <QJniEnvironment>
 #include <QJniObject>
+
+#include "android/jni/javamethodcache_qt6_p.h"
 
 #include <type_traits>
 
@@ -25,58 +27,25 @@ namespace jni {
 
 namespace detail {
 
-// Raises the exception unless one is pending already, which is then the one the test sees.
-inline void raise(JNIEnv *env, const char *exceptionClass, const char *message)
+// The calling thread's JNI environment, attached if it was not. Qt 6's QJniEnvironment clears a
+// pending exception when it is destroyed, so none may outlive the start of a call: the call's
+// exception must stay pending for the test that follows it.
+inline JNIEnv *threadEnvironment()
 {
-    if (env->ExceptionCheck())
-        return;
-    const jclass clazz = env->FindClass(exceptionClass);
-    if (!clazz)
-        return; // NoClassDefFoundError is pending instead, which serves as well.
-    env->ThrowNew(clazz, message);
-    env->DeleteLocalRef(clazz);
+    return JniEnvironment().jniEnv();
 }
 
-// The IDs of the members called. Each answers null with an exception pending when there is none:
-// a null object raises NullPointerException, and a lookup that Qt answered with null (clearing
-// the exception it met) raises NoSuchMethodError or NoClassDefFoundError again for the test.
-inline jmethodID orRaised(JNIEnv *env, jmethodID method, const char *methodName)
-{
-    if (!method)
-        raise(env, "java/lang/NoSuchMethodError", methodName);
-    return method;
-}
-
-inline jmethodID methodOf(JNIEnv *env, const JniObject &object, const char *methodName, const char *signature)
+// The method of the object's class; null, with an exception pending, when there is none. A null
+// object raises NullPointerException.
+inline const CachedMethod *methodOf(JNIEnv *env, const JniObject &object, const char *methodName,
+                                    const char *signature)
 {
     const jclass clazz = object.objectClass();
     if (!clazz) {
         raise(env, "java/lang/NullPointerException", methodName);
         return nullptr;
     }
-    JniEnvironment lookup;
-    return orRaised(env, lookup.findMethod(clazz, methodName, signature), methodName);
-}
-
-inline jclass classNamed(JNIEnv *env, const char *className)
-{
-    JniEnvironment lookup;
-    const jclass clazz = lookup.findClass(className);
-    if (!clazz)
-        raise(env, "java/lang/NoClassDefFoundError", className);
-    return clazz;
-}
-
-inline jmethodID staticMethodOf(JNIEnv *env, jclass clazz, const char *methodName, const char *signature)
-{
-    JniEnvironment lookup;
-    return orRaised(env, lookup.findStaticMethod(clazz, methodName, signature), methodName);
-}
-
-inline jmethodID constructorOf(JNIEnv *env, jclass clazz, const char *signature)
-{
-    JniEnvironment lookup;
-    return orRaised(env, lookup.findMethod(clazz, "<init>", signature), "<init>");
+    return RecentMethods::objectMethod(env, clazz, methodName, signature);
 }
 
 // The object a call returned; invalid while the call's exception is pending, when no reference
@@ -126,19 +95,19 @@ JniObject toJniObject(const Context &context)
 template <typename T, typename... Args>
 T callMethod(const JniObject &object, const char *methodName, const char *signature, Args... args)
 {
-    const JniEnvironment env;
-    const jmethodID method = detail::methodOf(env.jniEnv(), object, methodName, signature);
+    JNIEnv *const env = detail::threadEnvironment();
+    const detail::CachedMethod *method = detail::methodOf(env, object, methodName, signature);
     if (!method)
         return T();
     if constexpr (std::is_void_v<T>) {
-        env->CallVoidMethod(object.object(), method, args...);
+        env->CallVoidMethod(object.object(), method->id, args...);
     } else if constexpr (std::is_same_v<T, jboolean>) {
-        return env->CallBooleanMethod(object.object(), method, args...);
+        return env->CallBooleanMethod(object.object(), method->id, args...);
     } else if constexpr (std::is_same_v<T, jint>) {
-        return env->CallIntMethod(object.object(), method, args...);
+        return env->CallIntMethod(object.object(), method->id, args...);
     } else {
         static_assert(std::is_same_v<T, jlong>, "a result type without a call here");
-        return env->CallLongMethod(object.object(), method, args...);
+        return env->CallLongMethod(object.object(), method->id, args...);
     }
 }
 
@@ -151,11 +120,11 @@ T callMethod(const JniObject &object, const char *methodName)
 template <typename... Args>
 JniObject callObjectMethod(const JniObject &object, const char *methodName, const char *signature, Args... args)
 {
-    const JniEnvironment env;
-    const jmethodID method = detail::methodOf(env.jniEnv(), object, methodName, signature);
+    JNIEnv *const env = detail::threadEnvironment();
+    const detail::CachedMethod *method = detail::methodOf(env, object, methodName, signature);
     if (!method)
         return JniObject();
-    return detail::adoptCallResult(env.jniEnv(), env->CallObjectMethod(object.object(), method, args...));
+    return detail::adoptCallResult(env, env->CallObjectMethod(object.object(), method->id, args...));
 }
 
 template <typename T>
@@ -167,23 +136,21 @@ JniObject callObjectMethod(const JniObject &object, const char *methodName)
 template <typename... Args>
 JniObject callStaticObjectMethod(const char *className, const char *methodName, const char *signature, Args... args)
 {
-    const JniEnvironment env;
-    const jclass clazz = detail::classNamed(env.jniEnv(), className);
-    const jmethodID method = clazz ? detail::staticMethodOf(env.jniEnv(), clazz, methodName, signature) : nullptr;
+    JNIEnv *const env = detail::threadEnvironment();
+    const detail::CachedMethod *method = detail::RecentMethods::staticMethod(env, className, methodName, signature);
     if (!method)
         return JniObject();
-    return detail::adoptCallResult(env.jniEnv(), env->CallStaticObjectMethod(clazz, method, args...));
+    return detail::adoptCallResult(env, env->CallStaticObjectMethod(method->clazz, method->id, args...));
 }
 
 template <typename... Args>
 JniObject newObject(const char *className, const char *signature, Args... args)
 {
-    const JniEnvironment env;
-    const jclass clazz = detail::classNamed(env.jniEnv(), className);
-    const jmethodID constructor = clazz ? detail::constructorOf(env.jniEnv(), clazz, signature) : nullptr;
+    JNIEnv *const env = detail::threadEnvironment();
+    const detail::CachedMethod *constructor = detail::RecentMethods::constructor(env, className, signature);
     if (!constructor)
         return JniObject();
-    return detail::adoptCallResult(env.jniEnv(), env->NewObject(clazz, constructor, args...));
+    return detail::adoptCallResult(env, env->NewObject(constructor->clazz, constructor->id, args...));
 }
 
 inline JniObject newObject(const char *className)

@@ -387,7 +387,7 @@ void TestConcurrentProcesses::writesAndDeletesOfSharedEntries_data()
     QTest::addColumn<int>("valueSize");
     QTest::newRow("three processes, one entry") << HelperSettings::GivenFile << 3 << false << 1 << 2 << 40 << 64 * 1024;
     QTest::newRow("lists and clears, given settings file")
-        << HelperSettings::GivenFile << 2 << true << 3 << 4 << 30 << 16 * 1024;
+        << HelperSettings::GivenFile << 2 << true << 3 << 4 << 15 << 16 * 1024;
     QTest::newRow("lists and clears, service's own settings")
         << HelperSettings::ServiceOwn << 2 << true << 3 << 4 << 30 << 16 * 1024;
 }

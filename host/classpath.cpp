@@ -5,7 +5,6 @@
 #include "classpath_p.h"
 
 #include <dlfcn.h>
-#include <unistd.h>
 
 namespace PantrelleHost {
 namespace Internal {
@@ -16,7 +15,7 @@ std::string directoryOfThisLibrary()
 {
     Dl_info info;
     if (dladdr(reinterpret_cast<void *>(&hostJarPath), &info) == 0 || !info.dli_fname)
-        return std::string();
+        return std::string(".");
     const std::string library = info.dli_fname;
     const auto slash = library.rfind('/');
     return slash == std::string::npos ? std::string(".") : library.substr(0, slash);
@@ -26,13 +25,7 @@ std::string directoryOfThisLibrary()
 
 std::string hostJarPath()
 {
-    const std::string directory = directoryOfThisLibrary();
-    if (!directory.empty()) {
-        const std::string installed = directory + "/" PANTRELLE_HOST_JAR_FROM_LIBRARY;
-        if (access(installed.c_str(), R_OK) == 0)
-            return installed;
-    }
-    return PANTRELLE_HOST_BUILD_TREE_JAR;
+    return directoryOfThisLibrary() + "/" PANTRELLE_HOST_JAR_FROM_LIBRARY;
 }
 
 std::string classPath()

@@ -10,7 +10,8 @@
 namespace PantrelleHost {
 namespace Internal {
 
-// The host jar: beside the installed library if it is there, else the one in the build tree.
+// The host jar, at the same place relative to the library in the build tree and in an
+// installation, wherever the prefix has been moved.
 std::string hostJarPath();
 // The value of -Djava.class.path: the host jar and BouncyCastle.
 std::string classPath();

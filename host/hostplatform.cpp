@@ -15,8 +15,8 @@ namespace {
 const char faultsClass[] = "org/pantrelle/host/Faults";
 const char keyStoreClass[] = "org/pantrelle/host/HostKeyStore";
 
-// The switches are plain Java calls, made without either major's API; a failure there is the
-// test's to see, so it is described.
+// The switches are plain Java calls, made without either major's API; a failure there is
+// described, into the host's log, where a test that turns the log on sees it.
 void clearJavaException(JNIEnv *env)
 {
     if (env->ExceptionCheck()) {

@@ -29,6 +29,14 @@ if(METHOD STREQUAL "cmake" OR METHOD STREQUAL "example")
         "-DCMAKE_PREFIX_PATH=${PREFIX}"
         "-DPANTRELLE_PACKAGE=${PACKAGE}"
         -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF)
+    # A JDK named by JAVA_HOME is the one whose headers the consumer is built with.
+    if(DEFINED ENV{JAVA_HOME})
+        file(STRINGS "${WORK_DIR}/build/CMakeCache.txt" jdkHeaders REGEX "^JAVA_INCLUDE_PATH:")
+        string(REGEX REPLACE "^[^=]*=" "" jdkHeaders "${jdkHeaders}")
+        if(NOT jdkHeaders STREQUAL "$ENV{JAVA_HOME}/include")
+            message(FATAL_ERROR "the consumer found the JDK headers at '${jdkHeaders}', not in JAVA_HOME=$ENV{JAVA_HOME}")
+        endif()
+    endif()
     run("${CMAKE_COMMAND}" --build "${WORK_DIR}/build")
     if(METHOD STREQUAL "example")
         run("${CMAKE_CTEST_COMMAND}" --test-dir "${WORK_DIR}/build" --output-on-failure)

@@ -19,7 +19,7 @@ using JniEnvironment = QAndroidJniEnvironment;
 
 namespace jni {
 
-// The calling thread's JNI environment, attached if it was not.
+// The calling thread's JNI environment, attached if it was not, for a call to be made on it.
 inline JNIEnv *threadEnvironment()
 {
     return JniEnvironment();

@@ -25,9 +25,10 @@ using JniEnvironment = QJniEnvironment;
 
 namespace jni {
 
-// The calling thread's JNI environment, attached if it was not. Qt 6's QJniEnvironment clears a
-// pending exception when it is destroyed, so none may outlive the start of a call: the call's
-// exception must stay pending for the test that follows it.
+// The calling thread's JNI environment, attached if it was not, for a call to be made on it. The
+// environment object that hands it out is gone before the call: Qt 6's clears a pending exception
+// when it is destroyed, and the call's exception must stay pending for the test that follows it.
+// For the same reason it is never taken to test for an exception, which it would clear.
 inline JNIEnv *threadEnvironment()
 {
     return JniEnvironment().jniEnv();

@@ -34,6 +34,7 @@ packages=(
     clang libclang-rt-14-dev
     libbenchmark-dev
     qt6-base-dev qt6-base-dev-tools
+    qttools5-dev-tools qt6-l10n-tools
     doxygen qt6-documentation-tools python3
     reuse
 )

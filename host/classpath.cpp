@@ -4,7 +4,12 @@
 
 #include "classpath_p.h"
 
+#include <QtCore/qlogging.h>
+
 #include <dlfcn.h>
+#include <unistd.h>
+
+#include <algorithm>
 
 namespace PantrelleHost {
 namespace Internal {
@@ -31,6 +36,20 @@ std::string hostJarPath()
 std::string classPath()
 {
     return hostJarPath() + ":" PANTRELLE_HOST_BOUNCY_CASTLE_CLASS_PATH;
+}
+
+void reportMissingClassPathEntries()
+{
+    const std::string entries = classPath();
+    for (std::string::size_type start = 0; start <= entries.size();) {
+        const auto end = std::min(entries.find(':', start), entries.size());
+        const std::string entry = entries.substr(start, end - start);
+        if (!entry.empty() && access(entry.c_str(), R_OK) != 0)
+            qCritical("Pantrelle host platform: %s is missing; the host's Java classes need it "
+                      "(the host's jar lies beside its library, BouncyCastle comes with libbcpkix-java)",
+                      entry.c_str());
+        start = end + 1;
+    }
 }
 
 }

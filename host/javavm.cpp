@@ -103,6 +103,7 @@ void *createVmThread(void *argument)
         return nullptr;
     }
 
+    reportMissingClassPathEntries();
     const std::string classPathOption = "-Djava.class.path=" + classPath();
     const std::string errorFileOption = vmErrorFileOption();
     std::vector<JavaVMOption> options;

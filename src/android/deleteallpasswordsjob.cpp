@@ -8,6 +8,8 @@
 #include "settings/plaintextstore_p.h"
 #include "settings/settingskey_p.h"
 
+#include <memory>
+
 namespace Pantrelle {
 
 namespace {
@@ -32,16 +34,24 @@ RemovedEntries removeKeyPairs(const java::security::KeyStore &keyStore, const QS
 
 void DeleteAllPasswordsJobPrivate::scheduledStart()
 {
+    // From the walk of the key pairs to the last key pair removed no other process may make or
+    // remove an entry: a pair made after the walk, or data written after the settings were read,
+    // would outlive the clear, and a pair removed under data written meanwhile would leave that
+    // data without a key.
+    auto lock = std::make_shared<ServiceEntriesLock>(q->service(), q->settings(), EntryLock::Exclusive);
     runKeyStoreWork<ServiceKeyPairs>(
         [service = q->service()] { return findServiceKeyPairs(service); },
-        [this](const ServiceKeyPairs &keyPairs) {
+        [this, lock](const ServiceKeyPairs &keyPairs) {
             RemovedEntries removedEntries;
             {
                 PlainTextStore store(q->service(), q->settings());
                 ServiceEntries entries;
                 const EntriesLookup lookup = matchWithSettings(keyPairs, store, &entries);
                 if (lookup != EntriesLookup::Found) {
-                    q->emitFinishedWithError(lookupError(lookup, store), lookupErrorString(this, lookup, store));
+                    lock->release();
+                    q->emitFinishedWithError(lookupError(lookup, store),
+                                             lookupErrorString(lookup, store, tr("Could not open keystore"),
+                                                               tr("Could not list the keystore's entries")));
                     return;
                 }
 
@@ -59,6 +69,7 @@ void DeleteAllPasswordsJobPrivate::scheduledStart()
                     removedKeys += entries.dataWithoutKeyPair;
                 store.removeEntries(removedKeys);
                 if (store.error() != NoError) {
+                    lock->release();
                     q->emitFinishedWithError(store.error(), store.errorString());
                     return;
                 }
@@ -70,9 +81,11 @@ void DeleteAllPasswordsJobPrivate::scheduledStart()
                 [keyStore = keyPairs.keyStore, service = q->service(), removedEntries] {
                     return removeKeyPairs(keyStore, service, removedEntries);
                 },
-                [this](const RemovedEntries &keptEntries) {
-                    if (!keptEntries.isEmpty()) {
+                [this, lock](const RemovedEntries &keptEntries) {
+                    if (!keptEntries.isEmpty())
                         PlainTextStore(q->service(), q->settings()).restoreEntries(keptEntries);
+                    lock->release();
+                    if (!keptEntries.isEmpty()) {
                         q->emitFinishedWithError(OperationFailed, tr("Could not remove private key from keystore"));
                         return;
                     }

@@ -33,6 +33,16 @@ off_t lockedByte(const QString &alias)
 
 EntryLock::EntryLock(const QString &settingsFile, const QString &alias, Mode mode)
 {
+    lock(settingsFile, lockedByte(alias), 1, mode);
+}
+
+EntryLock::EntryLock(const QString &settingsFile, Mode mode)
+{
+    lock(settingsFile, 0, 0, mode);
+}
+
+void EntryLock::lock(const QString &settingsFile, off_t start, off_t length, Mode mode)
+{
     if (settingsFile.isEmpty())
         return;
     const QFileInfo settings(settingsFile);
@@ -48,8 +58,8 @@ EntryLock::EntryLock(const QString &settingsFile, const QString &alias, Mode mod
     struct flock request = {};
     request.l_type = mode == Exclusive ? F_WRLCK : F_RDLCK;
     request.l_whence = SEEK_SET;
-    request.l_start = lockedByte(alias);
-    request.l_len = 1;
+    request.l_start = start;
+    request.l_len = length;
     while (::fcntl(descriptor, F_SETLKW, &request) != 0) {
         if (errno != EINTR) {
             ::close(descriptor);

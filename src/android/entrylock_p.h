@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include <sys/types.h>
+
 namespace Pantrelle {
 
 // Keeps the jobs of other processes off one entry while this one changes or reads it: an entry
@@ -19,12 +21,19 @@ namespace Pantrelle {
 // it, a job releases its lock before it emits finished(), inside which the next job may start and
 // take its own. Where the lock file cannot be made (settings that are not in a file, a directory
 // that refuses it) the job runs unlocked, as it always did.
+//
+// A job over all of a service's entries (a listing, a clear) locks the whole file instead, every
+// entry's byte at once: it then waits for the entry jobs of other processes on these settings to
+// end, and they wait for it, whichever entries they touch.
 class EntryLock
 {
 public:
     enum Mode { Shared, Exclusive };
 
+    // The entry of alias.
     EntryLock(const QString &settingsFile, const QString &alias, Mode mode);
+    // Every entry of the settings file.
+    EntryLock(const QString &settingsFile, Mode mode);
     ~EntryLock();
 
     void release();
@@ -33,6 +42,9 @@ public:
     EntryLock &operator=(const EntryLock &) = delete;
 
 private:
+    // Locks length bytes from start; a length of 0 reaches to the end of every possible file.
+    void lock(const QString &settingsFile, off_t start, off_t length, Mode mode);
+
     int descriptor = -1;
 };
 

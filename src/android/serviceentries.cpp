@@ -8,8 +8,6 @@
 #include "settings/plaintextstore_p.h"
 #include "settings/settingskey_p.h"
 
-#include <QMetaObject>
-#include <QObject>
 #include <QSet>
 
 namespace Pantrelle {
@@ -31,14 +29,6 @@ ServiceEntries matchServiceEntries(const QStringList &keyPairKeys, const QString
     return entries;
 }
 
-namespace {
-
-// Each job that lists reports these under its own class.
-const char keyStoreUnavailable[] = "Could not open keystore";
-const char keyStoreUnlisted[] = "Could not list the keystore's entries";
-
-} // namespace
-
 ServiceKeyPairs findServiceKeyPairs(const QString &service)
 {
     ServiceKeyPairs keyPairs;
@@ -50,10 +40,27 @@ ServiceKeyPairs findServiceKeyPairs(const QString &service)
     return keyPairs;
 }
 
+ServiceEntriesLock::ServiceEntriesLock(const QString &service, QSettings *settings, EntryLock::Mode mode)
+    : openedSettings(std::make_unique<PlainTextStore>(service, settings))
+    , lock(openedSettings->fileName(), mode)
+{
+}
+
+void ServiceEntriesLock::release()
+{
+    openedSettings.reset();
+    lock.release();
+}
+
 EntriesLookup matchWithSettings(const ServiceKeyPairs &keyPairs, PlainTextStore &store, ServiceEntries *entries)
 {
     if (keyPairs.lookup != EntriesLookup::Found)
         return keyPairs.lookup;
+    // An application's settings object keeps what it last read, without the entries that other
+    // processes wrote or removed since, and QSettings removes only what it has read. The service's
+    // own settings were read, or checked against the file, as the store opened them.
+    if (!store.ownsSettings())
+        store.refresh();
     const QStringList dataKeys = store.entryKeys();
     if (store.error() != NoError)
         return EntriesLookup::SettingsUnreadable;
@@ -75,15 +82,16 @@ Error lookupError(EntriesLookup lookup, const PlainTextStore &store)
     return OperationFailed;
 }
 
-QString lookupErrorString(const QObject *reporter, EntriesLookup lookup, const PlainTextStore &store)
+QString lookupErrorString(EntriesLookup lookup, const PlainTextStore &store, const QString &keyStoreUnavailable,
+                          const QString &keyStoreUnlisted)
 {
     switch (lookup) {
     case EntriesLookup::Found:
         return QString();
     case EntriesLookup::KeyStoreUnavailable:
-        return reporter->metaObject()->tr(keyStoreUnavailable, nullptr);
+        return keyStoreUnavailable;
     case EntriesLookup::KeyStoreUnlisted:
-        return reporter->metaObject()->tr(keyStoreUnlisted, nullptr);
+        return keyStoreUnlisted;
     case EntriesLookup::SettingsUnreadable:
         return store.errorString();
     }

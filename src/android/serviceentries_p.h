@@ -5,6 +5,7 @@
 #ifndef PANTRELLE_SERVICEENTRIES_P_H
 #define PANTRELLE_SERVICEENTRIES_P_H
 
+#include "android/entrylock_p.h"
 #include "android/jni/javasecurity_p.h"
 
 #include <pantrelle/keychain.h>
@@ -12,8 +13,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 QT_BEGIN_NAMESPACE
-class QObject;
+class QSettings;
 QT_END_NAMESPACE
 
 namespace Pantrelle {
@@ -54,13 +57,33 @@ struct ServiceKeyPairs
 };
 ServiceKeyPairs findServiceKeyPairs(const QString &service);
 
-// The settings half: matches the key pairs with one read of store's settings.
+// Keeps the entry jobs of other processes off every entry of the service's settings file, for a
+// job over all of them, from before its walk of the key pairs until release(): no entry is then
+// listed or removed while another process has made or removed one of its halves and not yet the
+// other. Taken on the job's thread; release() there too, before finished(). The settings opened to
+// name the file stay open until release(), so that the job's settings part, which opens them again
+// after the key store work, finds the file already read instead of reading it once more.
+class ServiceEntriesLock
+{
+public:
+    ServiceEntriesLock(const QString &service, QSettings *settings, EntryLock::Mode mode);
+
+    void release();
+
+private:
+    std::unique_ptr<PlainTextStore> openedSettings;
+    EntryLock lock;
+};
+
+// The settings half: matches the key pairs with one read of store's settings, as they are now.
+// Under a ServiceEntriesLock, store is opened after the lock is taken.
 EntriesLookup matchWithSettings(const ServiceKeyPairs &keyPairs, PlainTextStore &store, ServiceEntries *entries);
 
-// The code and message of a lookup that failed; the message is translated in the context of
-// reporter's class, the job's private object.
+// The code and message of a lookup that failed. Each job passes the key store messages translated
+// under its own class, with tr() and the texts written out, so that lupdate finds them there.
 Error lookupError(EntriesLookup lookup, const PlainTextStore &store);
-QString lookupErrorString(const QObject *reporter, EntriesLookup lookup, const PlainTextStore &store);
+QString lookupErrorString(EntriesLookup lookup, const PlainTextStore &store, const QString &keyStoreUnavailable,
+                          const QString &keyStoreUnlisted);
 
 // True when another key of the service than key has a key pair and its entry under the same
 // settings key: the settings fold slashes that the key alias keeps.

@@ -66,6 +66,11 @@ void PlainTextStore::refresh()
     activeSettings->sync();
 }
 
+bool PlainTextStore::ownsSettings() const
+{
+    return ownedSettings != nullptr;
+}
+
 bool PlainTextStore::contains(const QString &key) const
 {
     return activeSettings->contains(dataKey(key));

@@ -42,6 +42,8 @@ public:
     QString fileName() const;
     // Reads the settings file again, for what other processes changed since it was read.
     void refresh();
+    // True for the service's settings, which the store opened itself; false for an application's.
+    bool ownsSettings() const;
 
     bool contains(const QString &key) const;
     QVariant read(const QString &key);

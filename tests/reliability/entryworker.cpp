@@ -2,14 +2,19 @@
 //
 // SPDX-License-Identifier: BSD-3-Clause
 
-// Helper program of the kill and concurrency tests: runs jobs on one settings file and the key
-// store named by PANTRELLE_HOST_KEYSTORE, and reports on standard output, one line per event:
-//   start <op> <key> <value>    before a job starts (op: write or delete)
-//   done <op> <key> <value>     after it finished with NoError
+// Helper program of the kill and concurrency tests: runs jobs on one settings file (SETTINGS "-":
+// the service's own settings) and the key store named by PANTRELLE_HOST_KEYSTORE, and reports on
+// standard output, one line per event:
+//   start <op> <key> <value> <time>  before a job starts (op: write, delete or clear; a clear's key
+//                                    and value are empty); time in nanoseconds of the system's
+//                                    monotonic clock, which all processes share
+//   done <op> <key> <value> <time>   after it finished with NoError
 //   error <op> <key> <code> <message>
 //   read <key> <value>  /  readerror <key> <code> <message>
-//   ready                       before waiting for "go" on standard input (race, rounds)
-//   round                       after each round (rounds)
+//   listed <keys> <keyPairsWithoutData> <dataWithoutKeyPair>  /  listerror <code> <message>
+//                                    each list's keys joined by newlines
+//   ready                            before waiting for "go" on standard input (race, rounds, clears)
+//   round                            after each round (rounds, clears)
 // Keys, values and messages are hex ("-" for empty), so each line splits on spaces.
 //
 //   entryworker SETTINGS churn SEED KEYS           writes and deletes entries until killed
@@ -20,6 +25,8 @@
 //                                                  deletes of shared entries, picked at random; ends at
 //                                                  EOF. Values are paddedValue(label, SIZE); the lines
 //                                                  carry the labels only.
+//   entryworker SETTINGS clears SEED OPERATIONS    at each "go": OPERATIONS lists and clears of the
+//                                                  service, picked at random; ends at EOF.
 #include "helperprocess.h"
 
 #include <jobrunner.h>
@@ -28,7 +35,9 @@
 #include <QRandomGenerator>
 #include <QSettings>
 
+#include <chrono>
 #include <cstdio>
+#include <memory>
 #include <unistd.h>
 
 namespace {
@@ -48,9 +57,18 @@ QString hexOf(const QString &text)
     return toHex(text.toUtf8());
 }
 
+// A start or done line, stamped with the time, so that the test can tell which jobs of different
+// processes followed one another.
+void reportStep(const char *step, const char *operation, const QString &key, const QByteArray &value)
+{
+    const auto now = std::chrono::steady_clock::now().time_since_epoch();
+    report({QLatin1String(step), QLatin1String(operation), hexOf(key), toHex(value),
+            QString::number(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count())});
+}
+
 bool reportedWrite(QSettings *settings, const QString &key, const QByteArray &value, bool binary)
 {
-    report({QStringLiteral("start"), QStringLiteral("write"), hexOf(key), toHex(value)});
+    reportStep("start", "write", key, value);
     const JobResult result = binary ? writeEntry(settings, service, key, value)
                                     : writeTextEntry(settings, service, key, QString::fromUtf8(value));
     if (result.finishedCount != 1 || result.error != Pantrelle::NoError) {
@@ -58,20 +76,20 @@ bool reportedWrite(QSettings *settings, const QString &key, const QByteArray &va
                 hexOf(result.errorString)});
         return false;
     }
-    report({QStringLiteral("done"), QStringLiteral("write"), hexOf(key), toHex(value)});
+    reportStep("done", "write", key, value);
     return true;
 }
 
 bool reportedDelete(QSettings *settings, const QString &key)
 {
-    report({QStringLiteral("start"), QStringLiteral("delete"), hexOf(key), toHex({})});
+    reportStep("start", "delete", key, {});
     const JobResult result = deleteEntry(settings, service, key);
     if (result.finishedCount != 1 || result.error != Pantrelle::NoError) {
         report({QStringLiteral("error"), QStringLiteral("delete"), hexOf(key), QString::number(result.error),
                 hexOf(result.errorString)});
         return false;
     }
-    report({QStringLiteral("done"), QStringLiteral("delete"), hexOf(key), toHex({})});
+    reportStep("done", "delete", key, {});
     return true;
 }
 
@@ -148,19 +166,61 @@ int rounds(QSettings *settings, const QString &tag, quint32 seed, int entryCount
                 continue;
             }
             const QByteArray label = QStringLiteral("%1-%2-%3").arg(tag).arg(round).arg(operation).toUtf8();
-            report({QStringLiteral("start"), QStringLiteral("write"), hexOf(key), toHex(label)});
+            reportStep("start", "write", key, label);
             const JobResult written = writeEntry(settings, service, key, paddedValue(label, size));
             if (written.finishedCount != 1 || written.error != Pantrelle::NoError) {
                 report({QStringLiteral("error"), QStringLiteral("write"), hexOf(key), QString::number(written.error),
                         hexOf(written.errorString)});
                 continue;
             }
-            report({QStringLiteral("done"), QStringLiteral("write"), hexOf(key), toHex(label)});
+            reportStep("done", "write", key, label);
             const JobResult read = readEntry(settings, service, key);
             if (read.finishedCount == 1 && (read.error == Pantrelle::NoError || read.error == Pantrelle::EntryNotFound))
                 report({QStringLiteral("read"), hexOf(key), toHex(read.data.left(read.data.indexOf('.')))});
             else
                 report({QStringLiteral("readerror"), hexOf(key), QString::number(read.error), hexOf(read.errorString)});
+        }
+        report({QStringLiteral("round")});
+    }
+}
+
+QString hexOfList(const QStringList &keys)
+{
+    return hexOf(keys.join(QLatin1Char('\n')));
+}
+
+// Lists and clears the whole service while other workers change its entries.
+int clears(QSettings *settings, quint32 seed, int operations)
+{
+    QRandomGenerator random(seed);
+    char go[8];
+    for (;;) {
+        report({QStringLiteral("ready")});
+        if (!std::fgets(go, sizeof go, stdin))
+            return 0;
+        for (int operation = 0; operation < operations; ++operation) {
+            if (random.bounded(2) == 0) {
+                Pantrelle::ListPasswordsJob list(service);
+                list.setAutoDelete(false);
+                list.setSettings(settings);
+                const JobResult listed = runJob(&list);
+                if (listed.finishedCount == 1 && listed.error == Pantrelle::NoError)
+                    report({QStringLiteral("listed"), hexOfList(list.keys()), hexOfList(list.keyPairsWithoutData()),
+                            hexOfList(list.dataWithoutKeyPair())});
+                else
+                    report({QStringLiteral("listerror"), QString::number(listed.error), hexOf(listed.errorString)});
+                continue;
+            }
+            reportStep("start", "clear", QString(), {});
+            Pantrelle::DeleteAllPasswordsJob clear(service);
+            clear.setAutoDelete(false);
+            clear.setSettings(settings);
+            const JobResult cleared = runJob(&clear);
+            if (cleared.finishedCount == 1 && cleared.error == Pantrelle::NoError)
+                reportStep("done", "clear", QString(), {});
+            else
+                report({QStringLiteral("error"), QStringLiteral("clear"), toHex({}), QString::number(cleared.error),
+                        hexOf(cleared.errorString)});
         }
         report({QStringLiteral("round")});
     }
@@ -173,20 +233,26 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     const QStringList arguments = app.arguments();
     if (arguments.size() < 5) {
-        std::fprintf(stderr, "usage: entryworker SETTINGS churn|write|race|rounds ARGUMENTS...\n");
+        std::fprintf(stderr, "usage: entryworker SETTINGS churn|write|race|rounds|clears ARGUMENTS...\n");
         return 2;
     }
-    QSettings settings(arguments.at(1), QSettings::IniFormat);
+    // Without a settings object the jobs open the service's own settings.
+    std::unique_ptr<QSettings> givenSettings;
+    if (arguments.at(1) != QLatin1String("-"))
+        givenSettings = std::make_unique<QSettings>(arguments.at(1), QSettings::IniFormat);
+    QSettings *const settings = givenSettings.get();
     const QString mode = arguments.at(2);
     if (mode == QLatin1String("churn"))
-        return churn(&settings, arguments.at(3).toUInt(), arguments.at(4).toInt());
+        return churn(settings, arguments.at(3).toUInt(), arguments.at(4).toInt());
     if (mode == QLatin1String("write"))
-        return writeKeys(&settings, arguments.at(3), arguments.at(4).toInt(), arguments.value(5).toInt());
+        return writeKeys(settings, arguments.at(3), arguments.at(4).toInt(), arguments.value(5).toInt());
     if (mode == QLatin1String("race"))
-        return race(&settings, arguments.at(3), arguments.at(4).toInt(), arguments.value(5).toInt());
+        return race(settings, arguments.at(3), arguments.at(4).toInt(), arguments.value(5).toInt());
     if (mode == QLatin1String("rounds") && arguments.size() == 8)
-        return rounds(&settings, arguments.at(3), arguments.at(4).toUInt(), arguments.at(5).toInt(),
+        return rounds(settings, arguments.at(3), arguments.at(4).toUInt(), arguments.at(5).toInt(),
                       arguments.at(6).toInt(), arguments.at(7).toInt());
+    if (mode == QLatin1String("clears"))
+        return clears(settings, arguments.at(3).toUInt(), arguments.at(4).toInt());
     std::fprintf(stderr, "entryworker: unknown mode %s\n", qPrintable(mode));
     return 2;
 }

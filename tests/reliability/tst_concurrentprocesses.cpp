@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -26,12 +27,18 @@ namespace {
 const QString service = QStringLiteral("org.pantrelle.reliability");
 const int helperTimeoutMs = 15 * 60 * 1000;
 
+// Where the helpers' jobs keep their settings: a file each helper opens, or the service's own
+// settings, which the jobs open themselves.
+enum class HelperSettings { GivenFile, ServiceOwn };
+
 // Helpers that share one settings file and one key store.
 class HelperGroup
 {
 public:
-    explicit HelperGroup(const QTemporaryDir &directory)
-        : settingsFile(directory.filePath(QStringLiteral("entries.ini")))
+    explicit HelperGroup(const QTemporaryDir &directory, HelperSettings settings = HelperSettings::GivenFile)
+        : configHome(settings == HelperSettings::ServiceOwn ? directory.filePath(QStringLiteral("config")) : QString())
+        , settingsFile(configHome.isEmpty() ? directory.filePath(QStringLiteral("entries.ini"))
+                                            : configHome + QLatin1Char('/') + service + QLatin1String(".conf"))
         , keyStore(directory.filePath(QStringLiteral("keystore")))
     {
         PantrelleHost::setKeyStoreLocation(keyStore);
@@ -40,10 +47,14 @@ public:
     void start(const QStringList &arguments)
     {
         auto helper = std::make_unique<QProcess>();
-        helper->setProcessEnvironment(helperEnvironment(keyStore));
+        QProcessEnvironment environment = helperEnvironment(keyStore);
+        if (!configHome.isEmpty())
+            environment.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome);
+        helper->setProcessEnvironment(environment);
         // The helpers' own diagnostics go where the test's go.
         helper->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        helper->start(QStringLiteral(ENTRYWORKER), QStringList{settingsFile} + arguments);
+        const QString settingsArgument = configHome.isEmpty() ? settingsFile : QStringLiteral("-");
+        helper->start(QStringLiteral(ENTRYWORKER), QStringList{settingsArgument} + arguments);
         helpers.push_back(std::move(helper));
     }
 
@@ -63,6 +74,60 @@ public:
     }
 
     QProcess *helper(int index) const { return helpers.at(size_t(index)).get(); }
+    int size() const { return int(helpers.size()); }
+
+    // Collects a helper's lines until it writes the expected one; false when it falls silent.
+    bool awaitLine(int index, const QByteArray &expected, QList<QStringList> *lines) const
+    {
+        QProcess *process = helper(index);
+        for (;;) {
+            while (process->canReadLine()) {
+                QByteArray line = process->readLine();
+                if (line == expected + '\n')
+                    return true;
+                lines->append(takeLines(&line));
+            }
+            if (!process->waitForReadyRead(120000))
+                return false;
+        }
+    }
+
+    // Starts workers that at each round write (each write read back) and delete shared entries
+    // at random, one seed each from firstSeed on.
+    void startRoundWorkers(int count, int firstSeed, int entries, int operations, int valueSize)
+    {
+        for (int worker = 0; worker < count; ++worker) {
+            start({QStringLiteral("rounds"), QStringLiteral("p%1").arg(worker), QString::number(firstSeed + worker),
+                   QString::number(entries), QString::number(operations), QString::number(valueSize)});
+        }
+    }
+
+    // Ends the rounds: every helper leaves at the end of its input. True when all ended well.
+    bool endRounds()
+    {
+        for (const auto &helper : helpers)
+            helper->closeWriteChannel();
+        bool allSucceeded = false;
+        finish(&allSucceeded);
+        return allSucceeded;
+    }
+
+    // Runs one round of every helper: waits until each is ready, starts all at once and returns the
+    // lines of each once all have ended the round.
+    bool runRound(QVector<QList<QStringList>> *linesOf)
+    {
+        linesOf->fill({}, size());
+        for (int index = 0; index < size(); ++index) {
+            if (!awaitLine(index, "ready", &(*linesOf)[index]))
+                return false;
+        }
+        sayGo();
+        for (int index = 0; index < size(); ++index) {
+            if (!awaitLine(index, "round", &(*linesOf)[index]))
+                return false;
+        }
+        return true;
+    }
 
     // QProcess sends what is written only from the event loop or a wait on that one process, so
     // each "go" is flushed at once: otherwise each helper would start only when the test waits on it.
@@ -74,6 +139,9 @@ public:
             helper->waitForBytesWritten(10000);
     }
 
+    // Empty for a given file; otherwise where the service's own settings file lies.
+    const QString configHome;
+    // The file the helpers' jobs change, whichever way they open it.
     const QString settingsFile;
     const QString keyStore;
 
@@ -91,7 +159,110 @@ QList<QStringList> linesOfKind(const QList<QStringList> &lines, const char *kind
     return matching;
 }
 
+// An acknowledged job and what it left of one entry, between the times its process reported
+// before it started and after it finished.
+struct AcknowledgedJob
+{
+    qint64 start = 0;
+    qint64 done = 0;
+    EntryState outcome;
+};
+
+QStringList keysOfHex(const QString &hex)
+{
+    const QByteArray joined = fromHex(hex);
+    return joined.isEmpty() ? QStringList() : QString::fromUtf8(joined).split(QLatin1Char('\n'));
+}
+
+// What the helpers reported in one round: the acknowledged jobs on each entry and the clears, and
+// as faults every failed job, read or listing and every listing of a half-written entry.
+struct Round
+{
+    QHash<QString, QList<AcknowledgedJob>> jobsOnEntry;
+    QList<AcknowledgedJob> clears;
+    QStringList faults;
+};
+
+Round readRound(const QVector<QList<QStringList>> &linesOf, int valueSize)
+{
+    Round round;
+    for (const QList<QStringList> &lines : linesOf) {
+        qint64 started = 0;
+        for (const QStringList &fields : lines) {
+            const QString &kind = fields.first();
+            if (kind == QLatin1String("error")) {
+                round.faults << fields.at(1) + QLatin1String(": ") + QString::fromUtf8(fromHex(fields.at(4)));
+            } else if (kind == QLatin1String("readerror") || kind == QLatin1String("listerror")) {
+                round.faults << kind + QLatin1String(": ") + QString::fromUtf8(fromHex(fields.last()));
+            } else if (kind == QLatin1String("listed")
+                       && (fields.at(2) != QLatin1String("-") || fields.at(3) != QLatin1String("-"))) {
+                round.faults << QStringLiteral("listed as half written: %1 %2")
+                                    .arg(keysOfHex(fields.at(2)).join(QLatin1Char(',')),
+                                         keysOfHex(fields.at(3)).join(QLatin1Char(',')));
+            } else if (kind == QLatin1String("start")) {
+                started = fields.at(4).toLongLong();
+            } else if (kind == QLatin1String("done")) {
+                const QString operation = fields.at(1);
+                const AcknowledgedJob job{started, fields.at(4).toLongLong(),
+                                          operation == QLatin1String("write")
+                                              ? EntryState::holding(paddedValue(fromHex(fields.at(3)), valueSize))
+                                              : EntryState::absent()};
+                if (operation == QLatin1String("clear"))
+                    round.clears.append(job);
+                else
+                    round.jobsOnEntry[QString::fromUtf8(fromHex(fields.at(2)))].append(job);
+            }
+        }
+    }
+    return round;
+}
+
+// Reads each entry, which must be what one of the round's acknowledged jobs on it (a clear
+// included) left that no other of them began after: the one that some serial order of them all
+// puts last. An entry that no job touched must be as it was. Adds to round's faults; states holds
+// each entry as the last round left it.
+void checkEntries(Round *round, QSettings *settings, int entries, QHash<QString, EntryState> *states)
+{
+    for (int index = 0; index < entries; ++index) {
+        const QString key = QStringLiteral("shared%1").arg(index);
+        const QList<AcknowledgedJob> jobs = round->jobsOnEntry.value(key) + round->clears;
+        QList<EntryState> allowed;
+        for (const AcknowledgedJob &job : jobs) {
+            const bool followed = std::any_of(jobs.cbegin(), jobs.cend(), [&job](const AcknowledgedJob &other) {
+                return other.start > job.done;
+            });
+            if (!followed)
+                allowed.append(job.outcome);
+        }
+        if (jobs.isEmpty())
+            allowed.append(states->value(key));
+        const EntryState found = EntryState::of(readEntry(settings, service, key));
+        if (!allowed.contains(found))
+            round->faults << key + QLatin1String(" ends as ") + found.toString().left(80);
+        states->insert(key, found);
+    }
+}
+
+// What a list job in this process finds of the service's entries in settings.
+struct Listing
+{
+    JobResult result;
+    QStringList keys;
+    QStringList halfWritten;
+};
+
+Listing listEntries(QSettings *settings)
+{
+    Pantrelle::ListPasswordsJob job(service);
+    job.setAutoDelete(false);
+    job.setSettings(settings);
+    const JobResult result = runJob(&job);
+    return {result, job.keys(), job.keyPairsWithoutData() + job.dataWithoutKeyPair()};
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(HelperSettings)
 
 class TestConcurrentProcesses : public QObject
 {
@@ -207,97 +378,72 @@ void TestConcurrentProcesses::oneEntryFromTwoProcesses()
 
 void TestConcurrentProcesses::writesAndDeletesOfSharedEntries_data()
 {
-    QTest::addColumn<int>("processes");
+    QTest::addColumn<HelperSettings>("settingsKind");
+    QTest::addColumn<int>("writers");
+    QTest::addColumn<bool>("listsAndClears");
     QTest::addColumn<int>("entries");
     QTest::addColumn<int>("operations");
     QTest::addColumn<int>("rounds");
     QTest::addColumn<int>("valueSize");
-    QTest::newRow("three processes, one entry") << 3 << 1 << 2 << 40 << 64 * 1024;
+    QTest::newRow("three processes, one entry") << HelperSettings::GivenFile << 3 << false << 1 << 2 << 40 << 64 * 1024;
+    QTest::newRow("lists and clears, given settings file")
+        << HelperSettings::GivenFile << 2 << true << 3 << 4 << 30 << 16 * 1024;
+    QTest::newRow("lists and clears, service's own settings")
+        << HelperSettings::ServiceOwn << 2 << true << 3 << 4 << 30 << 16 * 1024;
 }
 
 // Processes write (first writes and rewrites) and delete the same entries at once, round after
-// round. After each round every entry must be what the last acknowledged operation on it left in
-// some serial order of them all: the last value one of the processes wrote, or nothing, never a
-// payload without a key pair or under another one. Reads in between see only such states too.
+// round, and in some rows another lists and clears the whole service meanwhile. After each round
+// every entry must be what some serial order of the acknowledged jobs, clears included, leaves:
+// the last value one of the processes wrote, or nothing, never a payload without a key pair or
+// under another one; a clear that began after a write was acknowledged leaves that write's value
+// only if a later job put it back. No job may fail, reads in between see only such states, no
+// listing may report an entry as half written, and a listing afterwards finds exactly the entries
+// that read as values.
 void TestConcurrentProcesses::writesAndDeletesOfSharedEntries()
 {
-    QFETCH(int, processes);
+    QFETCH(HelperSettings, settingsKind);
+    QFETCH(int, writers);
+    QFETCH(bool, listsAndClears);
     QFETCH(int, entries);
     QFETCH(int, operations);
     QFETCH(int, rounds);
     QFETCH(int, valueSize);
     QTemporaryDir directory;
     QVERIFY(directory.isValid());
-    HelperGroup group(directory);
-    for (int process = 0; process < processes; ++process) {
-        group.start({QStringLiteral("rounds"), QStringLiteral("p%1").arg(process), QString::number(1000 + process),
-                     QString::number(entries), QString::number(operations), QString::number(valueSize)});
-    }
-    // Collects a helper's lines until it writes the expected one.
-    const auto awaitLine = [&group](int process, const QByteArray &expected, QList<QStringList> *lines) {
-        QProcess *helper = group.helper(process);
-        for (;;) {
-            while (helper->canReadLine()) {
-                QByteArray line = helper->readLine();
-                if (line == expected + '\n')
-                    return true;
-                lines->append(takeLines(&line));
-            }
-            if (!helper->waitForReadyRead(120000))
-                return false;
-        }
-    };
+    HelperGroup group(directory, settingsKind);
+    group.startRoundWorkers(writers, 1000, entries, operations, valueSize);
+    if (listsAndClears)
+        group.start({QStringLiteral("clears"), QStringLiteral("3000"), QString::number(operations)});
 
     QHash<QString, EntryState> states;
     int failedRounds = 0;
     for (int round = 0; round < rounds; ++round) {
-        QVector<QList<QStringList>> linesOf(processes);
-        for (int process = 0; process < processes; ++process)
-            QVERIFY2(awaitLine(process, "ready", &linesOf[process]), "a helper never got ready");
-        group.sayGo();
-        for (int process = 0; process < processes; ++process)
-            QVERIFY2(awaitLine(process, "round", &linesOf[process]), "a helper never finished its round");
-
-        // What each process's last acknowledged operation on each entry left; any failed job or
-        // read in between fails the round.
-        QStringList faults;
-        QHash<QString, QList<EntryState>> candidates;
-        for (const QList<QStringList> &lines : linesOf) {
-            QHash<QString, EntryState> lastOfProcess;
-            for (const QStringList &fields : lines) {
-                if (fields.first() == QLatin1String("error"))
-                    faults << fields.at(1) + QLatin1String(": ") + QString::fromUtf8(fromHex(fields.at(4)));
-                if (fields.first() == QLatin1String("readerror"))
-                    faults << QStringLiteral("read: ") + QString::fromUtf8(fromHex(fields.at(3)));
-                if (fields.first() != QLatin1String("done"))
-                    continue;
-                const QString key = QString::fromUtf8(fromHex(fields.at(2)));
-                lastOfProcess[key] = fields.at(1) == QLatin1String("write")
-                    ? EntryState::holding(paddedValue(fromHex(fields.at(3)), valueSize))
-                    : EntryState::absent();
-            }
-            for (auto last = lastOfProcess.cbegin(); last != lastOfProcess.cend(); ++last)
-                candidates[last.key()].append(last.value());
-        }
+        QVector<QList<QStringList>> linesOf;
+        QVERIFY2(group.runRound(&linesOf), "a helper fell silent");
+        Round ended = readRound(linesOf, valueSize);
         QSettings settings(group.settingsFile, QSettings::IniFormat);
-        for (int index = 0; index < entries; ++index) {
-            const QString key = QStringLiteral("shared%1").arg(index);
-            const EntryState found = EntryState::of(readEntry(&settings, service, key));
-            const QList<EntryState> allowed = candidates.value(key, {states.value(key)});
-            if (!allowed.contains(found))
-                faults << key + QLatin1String(" ends as ") + found.toString().left(80);
-            states[key] = found;
+        checkEntries(&ended, &settings, entries, &states);
+
+        QStringList holdingValues;
+        for (auto state = states.cbegin(); state != states.cend(); ++state) {
+            if (state.value().kind == EntryState::Value)
+                holdingValues.append(state.key());
         }
-        if (!faults.isEmpty()) {
+        holdingValues.sort();
+        const Listing listing = listEntries(&settings);
+        if (listing.result.error != Pantrelle::NoError)
+            ended.faults << QStringLiteral("listing afterwards: ") + listing.result.errorString;
+        if (!listing.halfWritten.isEmpty())
+            ended.faults << QStringLiteral("half written afterwards: ") + listing.halfWritten.join(QLatin1Char(','));
+        if (listing.keys != holdingValues)
+            ended.faults << QStringLiteral("listed afterwards: ") + listing.keys.join(QLatin1Char(','));
+        if (!ended.faults.isEmpty()) {
             ++failedRounds;
-            qWarning("round %d: %s", round, qPrintable(faults.join(QLatin1String("; "))));
+            qWarning("round %d: %s", round, qPrintable(ended.faults.join(QLatin1String("; "))));
         }
     }
-    for (int process = 0; process < processes; ++process)
-        group.helper(process)->closeWriteChannel();
-    bool allSucceeded = false;
-    group.finish(&allSucceeded);
-    QVERIFY(allSucceeded);
+    QVERIFY(group.endRounds());
     qInfo("%d of %d rounds went wrong", failedRounds, rounds);
     QCOMPARE(failedRounds, 0);
 }

@@ -29,8 +29,12 @@ QJniEnvironment::QJniEnvironment()
 {
 }
 
-// Exceptions stay pending: Qt 6's environment leaves them to checkAndClearExceptions.
-QJniEnvironment::~QJniEnvironment() = default;
+// As Qt 6's environment does, an exception still pending is described and cleared, so that code
+// which leaves one for a later test behind an environment object fails on the host as on a device.
+QJniEnvironment::~QJniEnvironment()
+{
+    checkAndClearExceptions();
+}
 
 bool QJniEnvironment::isValid() const
 {

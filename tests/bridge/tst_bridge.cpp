@@ -14,6 +14,7 @@
 
 #include <pantrellehost/hostplatform.h>
 
+#include <javacalls.h>
 #include <jniapi.h>
 #include <QTemporaryDir>
 #include <QTest>
@@ -26,6 +27,7 @@ using java::io::ByteArrayOutputStream;
 using java::security::KeyPairGenerator;
 using java::security::KeyStore;
 using javax::crypto::Cipher;
+using JavaCalls::exceptionPending;
 
 // Runs one bridge operation and tells whether it gave the failure result of its kind.
 using FailingOperation = std::function<bool()>;
@@ -36,12 +38,6 @@ namespace {
 const char keyStoreType[] = "AndroidKeyStore";
 const QString presentAlias = QStringLiteral("bridge/present");
 const QString rsaTransformation = QStringLiteral("RSA/ECB/PKCS1Padding");
-
-bool exceptionPending()
-{
-    JniEnvironment env;
-    return env->ExceptionCheck();
-}
 
 int javaStaticInt(const char *className, const char *fieldName)
 {
@@ -175,12 +171,10 @@ void TestBridge::exceptionTest()
 {
     QVERIFY(java::lang::Object::handleExceptions());
 
-    {
-        JniEnvironment env;
-        const jclass clazz = env->FindClass("java/lang/IllegalStateException");
-        QCOMPARE(env->ThrowNew(clazz, "thrown by the test"), 0);
-        env->DeleteLocalRef(clazz);
-    }
+    JNIEnv *const env = jni::threadEnvironment();
+    const jclass clazz = env->FindClass("java/lang/IllegalStateException");
+    QCOMPARE(env->ThrowNew(clazz, "thrown by the test"), 0);
+    env->DeleteLocalRef(clazz);
     QVERIFY(exceptionPending());
     QVERIFY(!java::lang::Object::handleExceptions());
     QVERIFY(!exceptionPending());

@@ -63,8 +63,11 @@ bool failedAt(const char *step, QString *reason)
 
 bool exceptionPending()
 {
-    JniEnvironment env;
-    return env->ExceptionCheck();
+    // The thread is attached already. An environment object would clear the exception when
+    // destroyed under Qt 6, so the VM hands out the thread's JNIEnv.
+    JNIEnv *env = nullptr;
+    return JniEnvironment::javaVM()->GetEnv(reinterpret_cast<void **>(&env), JNI_VERSION_1_6) == JNI_OK
+        && env->ExceptionCheck();
 }
 
 JavaException takeException()

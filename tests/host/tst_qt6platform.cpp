@@ -23,6 +23,7 @@ private Q_SLOTS:
     void failedLookupIsReportedWithNothingPending();
     void exceptionTestClearsInEitherMode_data();
     void exceptionTestClearsInEitherMode();
+    void environmentClearsExceptionWhenDestroyed();
     void contextIsTheHostsActivity();
 };
 
@@ -88,6 +89,20 @@ void TestQt6Platform::exceptionTestClearsInEitherMode()
     env->ThrowNew(clazz, "thrown by the test");
     env->DeleteLocalRef(clazz);
     QVERIFY(QJniEnvironment::checkAndClearExceptions(env.jniEnv(), mode));
+    QVERIFY(!env->ExceptionCheck());
+}
+
+void TestQt6Platform::environmentClearsExceptionWhenDestroyed()
+{
+    JNIEnv *const env = QJniEnvironment().jniEnv();
+    {
+        const QJniEnvironment environment;
+        const jclass clazz = env->FindClass("java/lang/IllegalStateException");
+        env->ThrowNew(clazz, "thrown by the test");
+        env->DeleteLocalRef(clazz);
+        QVERIFY(env->ExceptionCheck());
+    }
+    // As on a device, where code that leaves the exception for a later test loses it.
     QVERIFY(!env->ExceptionCheck());
 }
 

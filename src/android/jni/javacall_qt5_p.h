@@ -19,6 +19,12 @@ using JniEnvironment = QAndroidJniEnvironment;
 
 namespace jni {
 
+// The calling thread's JNI environment, attached if it was not, for a call to be made on it.
+inline JNIEnv *threadEnvironment()
+{
+    return JniEnvironment();
+}
+
 template <typename T, typename... Args>
 T callMethod(const JniObject &object, const char *methodName, const char *signature, Args... args)
 {

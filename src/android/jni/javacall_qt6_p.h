@@ -25,15 +25,16 @@ using JniEnvironment = QJniEnvironment;
 
 namespace jni {
 
-namespace detail {
-
-// The calling thread's JNI environment, attached if it was not. Qt 6's QJniEnvironment clears a
-// pending exception when it is destroyed, so none may outlive the start of a call: the call's
-// exception must stay pending for the test that follows it.
+// The calling thread's JNI environment, attached if it was not, for a call to be made on it. The
+// environment object that hands it out is gone before the call: Qt 6's clears a pending exception
+// when it is destroyed, and the call's exception must stay pending for the test that follows it.
+// For the same reason it is never taken to test for an exception, which it would clear.
 inline JNIEnv *threadEnvironment()
 {
     return JniEnvironment().jniEnv();
 }
+
+namespace detail {
 
 // The method of the object's class; null, with an exception pending, when there is none. A null
 // object raises NullPointerException.
@@ -95,7 +96,7 @@ JniObject toJniObject(const Context &context)
 template <typename T, typename... Args>
 T callMethod(const JniObject &object, const char *methodName, const char *signature, Args... args)
 {
-    JNIEnv *const env = detail::threadEnvironment();
+    JNIEnv *const env = threadEnvironment();
     const detail::CachedMethod *method = detail::methodOf(env, object, methodName, signature);
     if (!method)
         return T();
@@ -120,7 +121,7 @@ T callMethod(const JniObject &object, const char *methodName)
 template <typename... Args>
 JniObject callObjectMethod(const JniObject &object, const char *methodName, const char *signature, Args... args)
 {
-    JNIEnv *const env = detail::threadEnvironment();
+    JNIEnv *const env = threadEnvironment();
     const detail::CachedMethod *method = detail::methodOf(env, object, methodName, signature);
     if (!method)
         return JniObject();
@@ -136,7 +137,7 @@ JniObject callObjectMethod(const JniObject &object, const char *methodName)
 template <typename... Args>
 JniObject callStaticObjectMethod(const char *className, const char *methodName, const char *signature, Args... args)
 {
-    JNIEnv *const env = detail::threadEnvironment();
+    JNIEnv *const env = threadEnvironment();
     const detail::CachedMethod *method = detail::RecentMethods::staticMethod(env, className, methodName, signature);
     if (!method)
         return JniObject();
@@ -146,7 +147,7 @@ JniObject callStaticObjectMethod(const char *className, const char *methodName, 
 template <typename... Args>
 JniObject newObject(const char *className, const char *signature, Args... args)
 {
-    JNIEnv *const env = detail::threadEnvironment();
+    JNIEnv *const env = threadEnvironment();
     const detail::CachedMethod *constructor = detail::RecentMethods::constructor(env, className, signature);
     if (!constructor)
         return JniObject();

@@ -18,8 +18,7 @@ bool java::lang::Object::handleExceptions()
 
 JniObject newJavaByteArray(int length)
 {
-    JniEnvironment env;
-    return JniObject::fromLocalRef(env->NewByteArray(length));
+    return JniObject::fromLocalRef(jni::threadEnvironment()->NewByteArray(length));
 }
 
 JniObject toJavaByteArray(const QByteArray &bytes)

@@ -9,6 +9,7 @@
 #include "jniinterception_p.h"
 #include "vmdiagnostics_p.h"
 #include "vmerrorlog_p.h"
+#include "vmsignals_p.h"
 
 #include <QtCore/qlogging.h>
 
@@ -132,6 +133,7 @@ void *createVmThread(void *argument)
     if (prepareExceptionDescriptions(env))
         interceptExceptionDescriptions(vm);
     installHostClasses(env);
+    keepVmSignalHandlers(env);
     vm->DetachCurrentThread();
     theVM = vm;
     return nullptr;

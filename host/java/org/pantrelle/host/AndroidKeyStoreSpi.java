@@ -56,6 +56,7 @@ public final class AndroidKeyStoreSpi extends KeyStoreSpi {
         if (password != null) {
             throw new IllegalArgumentException("password not supported");
         }
+        VmSignals.keepInFront();
         if (Faults.keyStoreLoadFails()) {
             throw new IOException("loading the key store fails (fault switched on)");
         }

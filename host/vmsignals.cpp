@@ -1,0 +1,66 @@
+// SPDX-FileCopyrightText: 2026 Pantrelle developers
+//
+// SPDX-License-Identifier: BSD-3-Clause
+
+#include "vmsignals_p.h"
+
+#include "vmdiagnostics_p.h"
+
+#include <QtCore/qlogging.h>
+
+#include <array>
+#include <csignal>
+
+namespace PantrelleHost {
+namespace Internal {
+
+namespace {
+
+constexpr std::array<int, 4> vmSignals = {SIGSEGV, SIGBUS, SIGILL, SIGFPE};
+std::array<struct sigaction, vmSignals.size()> vmActions;
+
+bool sameHandler(const struct sigaction &left, const struct sigaction &right)
+{
+    return (left.sa_flags & SA_SIGINFO) == (right.sa_flags & SA_SIGINFO)
+        && ((left.sa_flags & SA_SIGINFO) ? left.sa_sigaction == right.sa_sigaction
+                                          : left.sa_handler == right.sa_handler);
+}
+
+void JNICALL restoreVmSignalHandlers(JNIEnv *, jclass)
+{
+    for (size_t index = 0; index < vmSignals.size(); ++index) {
+        struct sigaction current;
+        if (sigaction(vmSignals[index], nullptr, &current) == 0 && !sameHandler(current, vmActions[index]))
+            sigaction(vmSignals[index], &vmActions[index], nullptr);
+    }
+}
+
+}
+
+void keepVmSignalHandlers(JNIEnv *env)
+{
+    for (size_t index = 0; index < vmSignals.size(); ++index)
+        sigaction(vmSignals[index], nullptr, &vmActions[index]);
+
+    static const char className[] = "org/pantrelle/host/VmSignals";
+    jclass vmSignalsClass = env->FindClass(className);
+    if (!vmSignalsClass) {
+        env->ExceptionClear();
+        reportLookupFailure(className, nullptr, nullptr);
+        return;
+    }
+    static const JNINativeMethod restore = {const_cast<char *>("restoreHandlers"), const_cast<char *>("()V"),
+                                            reinterpret_cast<void *>(&restoreVmSignalHandlers)};
+    const bool registered = env->RegisterNatives(vmSignalsClass, &restore, 1) == JNI_OK;
+    const jmethodID markRegistered = registered ? env->GetStaticMethodID(vmSignalsClass, "markRegistered", "()V") : nullptr;
+    if (markRegistered)
+        env->CallStaticVoidMethod(vmSignalsClass, markRegistered);
+    if (!markRegistered || env->ExceptionCheck()) {
+        env->ExceptionClear();
+        reportLookupFailure(className, registered ? "markRegistered" : "restoreHandlers", "()V");
+    }
+    env->DeleteLocalRef(vmSignalsClass);
+}
+
+}
+}

@@ -4,6 +4,7 @@
 
 #include "vmsignals_p.h"
 
+#include "membercache_p.h"
 #include "vmdiagnostics_p.h"
 
 #include <QtCore/qlogging.h>
@@ -43,23 +44,22 @@ void keepVmSignalHandlers(JNIEnv *env)
         sigaction(vmSignals[index], nullptr, &vmActions[index]);
 
     static const char className[] = "org/pantrelle/host/VmSignals";
-    jclass vmSignalsClass = env->FindClass(className);
-    if (!vmSignalsClass) {
-        env->ExceptionClear();
-        reportLookupFailure(className, nullptr, nullptr);
+    const MemberEntry *markRegistered =
+        findMember(env, className, MemberKind::StaticMethod, "markRegistered", "()V");
+    if (!markRegistered)
         return;
-    }
     static const JNINativeMethod restore = {const_cast<char *>("restoreHandlers"), const_cast<char *>("()V"),
                                             reinterpret_cast<void *>(&restoreVmSignalHandlers)};
-    const bool registered = env->RegisterNatives(vmSignalsClass, &restore, 1) == JNI_OK;
-    const jmethodID markRegistered = registered ? env->GetStaticMethodID(vmSignalsClass, "markRegistered", "()V") : nullptr;
-    if (markRegistered)
-        env->CallStaticVoidMethod(vmSignalsClass, markRegistered);
-    if (!markRegistered || env->ExceptionCheck()) {
+    if (env->RegisterNatives(markRegistered->owner->clazz, &restore, 1) != JNI_OK) {
         env->ExceptionClear();
-        reportLookupFailure(className, registered ? "markRegistered" : "restoreHandlers", "()V");
+        reportLookupFailure(className, "restoreHandlers", "()V");
+        return;
     }
-    env->DeleteLocalRef(vmSignalsClass);
+    env->CallStaticVoidMethod(markRegistered->owner->clazz, markRegistered->method);
+    if (env->ExceptionCheck()) {
+        env->ExceptionClear();
+        reportLookupFailure(className, "markRegistered", "()V");
+    }
 }
 
 }

@@ -103,11 +103,9 @@ public:
         QMutexLocker lock(&mutex);
         // Another thread may have found the same method meanwhile; one entry is kept.
         std::vector<const CachedMethod *> &methods = objectMethods[key];
-        for (const CachedMethod *method : methods) {
-            if (env->IsSameObject(method->clazz, objectClass)) {
-                env->DeleteGlobalRef(clazz);
-                return method;
-            }
+        if (const CachedMethod *method = methodOfClass(env, methods, objectClass)) {
+            env->DeleteGlobalRef(clazz);
+            return method;
         }
         methods.push_back(new CachedMethod{QByteArray(), name, signature, clazz, id});
         return methods.back();
@@ -124,17 +122,21 @@ private:
         return prefix + '\0' + name + '\0' + signature;
     }
 
-    const CachedMethod *objectMethodOf(JNIEnv *env, const QByteArray &key, jclass objectClass)
+    static const CachedMethod *methodOfClass(JNIEnv *env, const std::vector<const CachedMethod *> &methods,
+                                             jclass objectClass)
     {
-        QMutexLocker lock(&mutex);
-        const auto methods = objectMethods.constFind(key);
-        if (methods == objectMethods.constEnd())
-            return nullptr;
-        for (const CachedMethod *method : *methods) {
+        for (const CachedMethod *method : methods) {
             if (env->IsSameObject(method->clazz, objectClass))
                 return method;
         }
         return nullptr;
+    }
+
+    const CachedMethod *objectMethodOf(JNIEnv *env, const QByteArray &key, jclass objectClass)
+    {
+        QMutexLocker lock(&mutex);
+        const auto methods = objectMethods.constFind(key);
+        return methods == objectMethods.constEnd() ? nullptr : methodOfClass(env, *methods, objectClass);
     }
 
     const CachedMethod *namedMethod(JNIEnv *env, Kind kind, const char *className, const char *name,

@@ -6,6 +6,7 @@
 # QCH_FILE with PYTHON and QHELPGENERATOR: Doxygen never removes the page of a name that is gone, and the
 # tests read every page it leaves.
 file(REMOVE_RECURSE "${OUTPUT_DIR}/html" "${OUTPUT_DIR}/xml" "${QCH_FILE}")
+file(MAKE_DIRECTORY "${OUTPUT_DIR}")
 execute_process(COMMAND "${DOXYGEN}" "${DOXYFILE}" WORKING_DIRECTORY "${OUTPUT_DIR}" RESULT_VARIABLE result)
 if(NOT result EQUAL 0)
     message(FATAL_ERROR "doxygen failed (${result}): every public name needs documentation")

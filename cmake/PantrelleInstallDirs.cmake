@@ -35,3 +35,7 @@ set(PANTRELLE_INSTALL_HOST_INCLUDEDIR "${CMAKE_INSTALL_INCLUDEDIR}/pantrelle-hos
 # The host library finds its jar relative to itself.
 set(PANTRELLE_HOST_JAR_INSTALL_DIR "${CMAKE_INSTALL_DATADIR}/pantrelle${PANTRELLE_NAME_SUFFIX}"
     CACHE STRING "Install directory of pantrelle-host.jar, relative to the prefix")
+# Not CMAKE_INSTALL_DOCDIR, which is the same for both majors, nor Qt's own documentation
+# directory, which lies outside any prefix but Qt's.
+set(PANTRELLE_INSTALL_DOCDIR "${CMAKE_INSTALL_DATAROOTDIR}/doc/pantrelle${PANTRELLE_NAME_SUFFIX}"
+    CACHE STRING "Install directory of the API reference (HTML and .qch), relative to the prefix")

@@ -7,7 +7,9 @@
 # a path is only valid on the machine and in the place the package was built. Libraries and
 # programs are read without their debug information, and the jar's entries one by one. Source
 # files, which assertions, sanitizer reports and the compiler's names of lambdas name for
-# diagnostics, are allowed; any other such path is one the code would use.
+# diagnostics, are allowed; any other such path is one the code would use. No installed file is
+# named after such a path either, as Doxygen names pages after their sources' paths with "_"
+# for "/" (md__home_me_pantrelle_docs_android.html).
 cmake_minimum_required(VERSION 3.25)
 
 set(forbidden "")
@@ -43,6 +45,16 @@ list(LENGTH installed count)
 if(count EQUAL 0)
     message(FATAL_ERROR "nothing is installed in ${PREFIX}")
 endif()
+foreach(file IN LISTS installed)
+    file(RELATIVE_PATH name "${PREFIX}" "${file}")
+    foreach(directory IN LISTS forbidden)
+        string(REPLACE "/" "_" mangled "${directory}")
+        string(FIND "${name}" "${mangled}" position)
+        if(NOT position EQUAL -1)
+            list(APPEND found "${file}: named after ${directory}")
+        endif()
+    endforeach()
+endforeach()
 set(index 0)
 foreach(file IN LISTS installed)
     math(EXPR index "${index} + 1")

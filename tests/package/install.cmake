@@ -3,8 +3,9 @@
 # SPDX-License-Identifier: BSD-3-Clause
 
 # Installs each of BUILDS (the consumerbuild.cmake files of one or two builds) into one fresh
-# PREFIX, and fails when a build installs a file that another has installed already, or when the
-# host's jar is not where the host library looks for it.
+# PREFIX, and fails when a build installs a file that another has installed already, when the
+# host's jar is not where the host library looks for it, or when a build that built the API
+# reference did not install it.
 cmake_minimum_required(VERSION 3.25)
 file(REMOVE_RECURSE "${PREFIX}")
 set(installedFiles "")
@@ -30,4 +31,9 @@ foreach(build IN LISTS BUILDS)
     if(NOT EXISTS "${PREFIX}/${JAR_FROM_PREFIX}")
         message(FATAL_ERROR "the host platform's jar is not installed at ${PREFIX}/${JAR_FROM_PREFIX}")
     endif()
+    foreach(document IN LISTS DOCS_FROM_PREFIX)
+        if(NOT EXISTS "${PREFIX}/${document}")
+            message(FATAL_ERROR "the Qt ${QT_MAJOR} build's API reference is not installed at ${PREFIX}/${document}")
+        endif()
+    endforeach()
 endforeach()

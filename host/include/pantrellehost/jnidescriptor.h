@@ -7,12 +7,27 @@
 
 #include <jni.h>
 
-// The JNI descriptor of a C++ result type, for the calls whose signature is formed from their
-// result type: field is the field's type, method that of a method without arguments.
+/**
+ * @file jnidescriptor.h
+ * @brief The JNI descriptors of the C++ types of Java values.
+ *
+ * The host platform's Qt JNI headers include it for the calls whose signature is formed from
+ * their result type; an application has no need to include it itself.
+ */
+
 namespace PantrelleHost {
 
+/**
+ * @struct JniDescriptor jnidescriptor.h <pantrellehost/jnidescriptor.h>
+ * @brief The JNI descriptor of a C++ result type T, known at compile time.
+ *
+ * For every JNI type (jint, jstring, jbyteArray...), field is the descriptor of a field of that
+ * type ("I") and method that of a method without arguments returning it ("()I"); void has only
+ * method. A type without a descriptor fails to compile, as Qt's own templated calls do.
+ */
 template <typename T> struct JniDescriptor;
 
+/// @cond INTERNAL
 template <> struct JniDescriptor<void>
 {
     static constexpr const char *method = "()V";
@@ -47,6 +62,7 @@ PANTRELLE_HOST_DESCRIPTOR(jlongArray, "[J")
 PANTRELLE_HOST_DESCRIPTOR(jfloatArray, "[F")
 PANTRELLE_HOST_DESCRIPTOR(jdoubleArray, "[D")
 #undef PANTRELLE_HOST_DESCRIPTOR
+/// @endcond
 
 }
 

@@ -11,11 +11,20 @@
 
 #include <memory>
 
+/**
+ * @file testdevice.h
+ * @brief The test kit: the device that an application's tests run Pantrelle's jobs on.
+ *
+ * Include it as `<pantrellehost/testdevice.h>` and link the test against the host platform
+ * (CMake: Pantrelle::HostPlatform). It declares PantrelleHost::TestDevice.
+ */
+
 namespace PantrelleHost {
 
 class TestDevicePrivate;
 
 /**
+ * @class TestDevice testdevice.h <pantrellehost/testdevice.h>
  * @brief The device that an application's tests run Pantrelle's jobs on, on the host platform.
  *
  * For its lifetime a TestDevice gives the jobs a key store of their own, in memory or in a
@@ -43,10 +52,34 @@ class TestDevicePrivate;
 class PANTRELLE_HOST_EXPORT TestDevice
 {
 public:
-    enum class KeyStore { InMemory, TemporaryDirectory };
-    enum class JobKind { Read, Write, Delete };
+    /// Where the device keeps its key store.
+    enum class KeyStore {
+        /// In the process's memory only: nothing is written, nothing outlives the device.
+        InMemory,
+        /// In a temporary directory of the device's, removed with it; keyStoreLocation() names it,
+        /// so that a test can look at the files or hand them to another process.
+        TemporaryDirectory
+    };
+    /// The kind of job that failNextJob() makes fail.
+    enum class JobKind {
+        /// A ReadPasswordJob.
+        Read,
+        /// A WritePasswordJob.
+        Write,
+        /// A DeletePasswordJob.
+        Delete
+    };
 
+    /**
+     * Gives the jobs an empty key store, kept as keyStore says, and settings of their own, with
+     * every switch off. Faults injected before through hostplatform.h are removed too.
+     */
     explicit TestDevice(KeyStore keyStore = KeyStore::InMemory);
+    /**
+     * Turns every switch off, removes the device's key store and settings, and gives the jobs back
+     * the key store they had before and the user's settings. Jobs still running should have
+     * finished first.
+     */
     ~TestDevice();
 
     /// The key store's directory, or ":memory:".

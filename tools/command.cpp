@@ -5,6 +5,7 @@
 #include "command.h"
 
 #include <QtCore/QCommandLineParser>
+#include <QtCore/QCoreApplication>
 #include <QtCore/QFileInfo>
 
 namespace {
@@ -80,7 +81,14 @@ void describeCommandLine(QCommandLineParser &parser)
 
 QString helpText(const QCommandLineParser &parser)
 {
-    return parser.helpText() + QStringLiteral(
+    // The parser names the program as it was started, path and symlink included; the usage line
+    // names it as it is installed, like every message.
+    QString text = parser.helpText();
+    const QString usage = QStringLiteral("Usage: ");
+    const QString startedUsage = usage + QCoreApplication::arguments().value(0);
+    if (text.startsWith(startedUsage))
+        text.replace(0, startedUsage.size(), usage + QCoreApplication::applicationName());
+    return text + QStringLiteral(
         "\nExit status:\n"
         "  0   success\n"
         "  1   the entry was not found (read)\n"

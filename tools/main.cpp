@@ -21,7 +21,7 @@ namespace {
 
 void printError(const QString &message)
 {
-    std::fprintf(stderr, "pantrelle: %s\n", qUtf8Printable(message));
+    std::fprintf(stderr, "%s: %s\n", qUtf8Printable(QCoreApplication::applicationName()), qUtf8Printable(message));
 }
 
 int usageError(const QString &reason)
@@ -186,7 +186,7 @@ int runCommand(const Command &command, QSettings *settings)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("pantrelle"));
+    QCoreApplication::setApplicationName(QStringLiteral(PANTRELLE_COMMAND_NAME));
     QCoreApplication::setApplicationVersion(QStringLiteral(PANTRELLE_VERSION));
 
     QCommandLineParser parser;

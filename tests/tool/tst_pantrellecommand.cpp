@@ -4,6 +4,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
 #include <QtCore/QSettings>
 #include <QtCore/QTemporaryDir>
@@ -21,6 +22,18 @@ namespace {
 
 const QString service = QStringLiteral("org.example.mail");
 const QString key = QStringLiteral("alice@example.org");
+
+// The name each build installs the command under, so that both can share a prefix.
+QByteArray installedName()
+{
+    return QByteArray(QT_VERSION_MAJOR == 5 ? "pantrelle" : "pantrelle-qt6");
+}
+
+// A line that the command writes on standard error.
+QByteArray message(const QByteArray &text)
+{
+    return installedName() + ": " + text + '\n';
+}
 
 struct Result
 {
@@ -119,6 +132,8 @@ private Q_SLOTS:
     void defaultSettingsArePerService();
     void deleteRemovesTheEntry();
     void helpAndVersion();
+    void ownNameWhereverStarted_data();
+    void ownNameWhereverStarted();
     void terminalInputIsNotEchoed();
     void interruptedPromptRestoresEcho();
     void readAddsNewlineOnTerminalOnly_data();
@@ -134,7 +149,8 @@ private Q_SLOTS:
 private:
     QProcessEnvironment environment() const;
     Result run(const QStringList &arguments, const QByteArray &input = QByteArray(),
-               const QProcessEnvironment &extra = QProcessEnvironment()) const;
+               const QProcessEnvironment &extra = QProcessEnvironment(),
+               const QString &program = QStringLiteral(PANTRELLE_COMMAND)) const;
     // Starts the command with standard input at the terminal; returns what it asked on standard
     // error, up to and including the end of the question.
     QByteArray startAtTerminal(QProcess &process, const PseudoTerminal &terminal, const QStringList &arguments,
@@ -167,13 +183,13 @@ QProcessEnvironment TestPantrelleCommand::environment() const
 }
 
 Result TestPantrelleCommand::run(const QStringList &arguments, const QByteArray &input,
-                                 const QProcessEnvironment &extra) const
+                                 const QProcessEnvironment &extra, const QString &program) const
 {
     QProcess process;
     QProcessEnvironment processEnvironment = environment();
     processEnvironment.insert(extra);
     process.setProcessEnvironment(processEnvironment);
-    process.start(QStringLiteral(PANTRELLE_COMMAND), arguments);
+    process.start(program, arguments);
     Result result;
     if (!process.waitForStarted())
         return result;
@@ -286,7 +302,7 @@ void TestPantrelleCommand::exitStatus()
     QCOMPARE(result.status, status);
     QCOMPARE(result.output, QByteArray());
     // One line that names the reason.
-    QVERIFY2(result.errors.startsWith("pantrelle: "), result.errors.constData());
+    QVERIFY2(result.errors.startsWith(installedName() + ": "), result.errors.constData());
     QCOMPARE(result.errors.count('\n'), 1);
     QVERIFY2(QString::fromUtf8(result.errors).contains(message), result.errors.constData());
 }
@@ -364,13 +380,13 @@ void TestPantrelleCommand::keyStoreFailure()
     QVERIFY(!QFile::exists(configFile(service + QStringLiteral(".conf"))));
     QVERIFY(!result.errors.contains(secret));
     if (!described) {
-        QCOMPARE(result.errors, QByteArray("pantrelle: Could not open keystore\n"));
+        QCOMPARE(result.errors, message("Could not open keystore"));
         return;
     }
     // The Java exception's description, as a device logs it, and then the job's message.
     QVERIFY2(result.errors.startsWith("pantrelle.host.vm: Exception in thread \""), result.errors.constData());
     QVERIFY2(result.errors.contains("java.io.IOException"), result.errors.constData());
-    QVERIFY2(result.errors.endsWith("\npantrelle: Could not open keystore\n"), result.errors.constData());
+    QVERIFY2(result.errors.endsWith('\n' + message("Could not open keystore")), result.errors.constData());
 }
 
 void TestPantrelleCommand::secretOnCommandLineIsRefused()
@@ -439,17 +455,45 @@ void TestPantrelleCommand::helpAndVersion()
 {
     const Result help = run({QStringLiteral("--help")});
     QCOMPARE(help.status, 0);
-    for (const char *option : {"--settings", "--binary", "--null", "--force", "list", "clear"})
+    for (const char *option :
+         {"--settings", "--binary", "--null", "--force", "list", "clear"})
         QVERIFY2(help.output.contains(option), option);
     // Every exit status, each on a line of its own.
     const int at = help.output.indexOf("Exit status:\n");
     QVERIFY(at >= 0);
     for (const char *status : {"0", "1", "2", "4", "7", "10", "11", "12"})
         QVERIFY2(help.output.indexOf(QByteArray("\n  ") + status + ' ', at) > at, status);
+}
 
-    const Result version = run({QStringLiteral("--version")});
+void TestPantrelleCommand::ownNameWhereverStarted_data()
+{
+    QTest::addColumn<QString>("startedAs"); // empty: the built file's path
+
+    QTest::newRow("by its path") << QString();
+    QTest::newRow("through a symlink") << QStringLiteral("pw");
+}
+
+// The installed name tells the two builds apart; the name it was started by would not.
+void TestPantrelleCommand::ownNameWhereverStarted()
+{
+    QFETCH(QString, startedAs);
+    QCOMPARE(QFileInfo(QStringLiteral(PANTRELLE_COMMAND)).fileName().toUtf8(), installedName());
+    QString program = QStringLiteral(PANTRELLE_COMMAND);
+    if (!startedAs.isEmpty()) {
+        program = m_home->filePath(startedAs);
+        QVERIFY(QFile::link(QStringLiteral(PANTRELLE_COMMAND), program));
+    }
+    const QProcessEnvironment none;
+
+    const Result version = run({QStringLiteral("--version")}, QByteArray(), none, program);
     QCOMPARE(version.status, 0);
-    QCOMPARE(version.output, QByteArray("pantrelle " PANTRELLE_VERSION "\n"));
+    QCOMPARE(version.output, installedName() + " " PANTRELLE_VERSION "\n");
+    const Result help = run({QStringLiteral("--help")}, QByteArray(), none, program);
+    QCOMPARE(help.status, 0);
+    QVERIFY2(help.output.startsWith("Usage: " + installedName() + " [options] "), help.output.constData());
+    const Result refused = run({QStringLiteral("lsit"), service}, QByteArray(), none, program);
+    QCOMPARE(refused.status, 2);
+    QCOMPARE(refused.errors, message("unknown command 'lsit': write, read, delete, list or clear"));
 }
 
 QByteArray TestPantrelleCommand::startAtTerminal(QProcess &process, const PseudoTerminal &terminal,
@@ -551,7 +595,7 @@ void TestPantrelleCommand::binaryEntryReadAsTextFails()
     QVERIFY(asText.exitedNormally);
     QCOMPARE(asText.status, 10);
     QCOMPARE(asText.output, QByteArray());
-    QCOMPARE(asText.errors, QByteArray("pantrelle: the entry holds binary data; read it with --binary\n"));
+    QCOMPARE(asText.errors, message("the entry holds binary data; read it with --binary"));
 
     QCOMPARE(run({QStringLiteral("--binary"), QStringLiteral("read"), service, key}).output, allByteValues());
     // Text is raw bytes too, so --binary reads it as it was stored.
@@ -572,7 +616,7 @@ void TestPantrelleCommand::endOfInputAtEmptyPromptStoresNothing()
     QVERIFY(process.waitForFinished(120000));
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(process.exitCode(), 11);
-    QVERIFY(process.readAllStandardError().contains("pantrelle: no secret entered; nothing stored\n"));
+    QVERIFY(process.readAllStandardError().contains(message("no secret entered; nothing stored")));
     QVERIFY(terminal.echoes());
     QCOMPARE(run({QStringLiteral("read"), service, key}).status, 1);
     QVERIFY(!QFile::exists(configFile(service + QStringLiteral(".conf"))));
@@ -650,14 +694,14 @@ void TestPantrelleCommand::listReportsHalfWrittenAndForeignEntries()
     QCOMPARE(own.status, 0);
     QCOMPARE(own.output, QByteArray("complete\n"));
     QCOMPARE(own.errors,
-             QByteArray("pantrelle: not listed: 'elsewhere' has a key pair but no data in these settings\n"));
+             message("not listed: 'elsewhere' has a key pair but no data in these settings"));
 
     const Result inShared = run({QStringLiteral("--settings"), shared, QStringLiteral("list"), service});
     QCOMPARE(inShared.status, 0);
     QCOMPARE(inShared.output, QByteArray("elsewhere\n"));
     QCOMPARE(inShared.errors,
-             QByteArray("pantrelle: not listed: 'complete' has a key pair but no data in these settings\n"
-                        "pantrelle: not listed: 'foreign' has data but no key pair of this service\n"));
+             message("not listed: 'complete' has a key pair but no data in these settings")
+                 + message("not listed: 'foreign' has data but no key pair of this service"));
 }
 
 void TestPantrelleCommand::clearAsksAtTerminal_data()
@@ -701,7 +745,7 @@ void TestPantrelleCommand::clearAsksAtTerminal()
     if (answer.isNull())
         QCOMPARE(errors, QByteArray());
     if (status == 12)
-        QVERIFY(errors.endsWith("pantrelle: not confirmed; nothing deleted\n"));
+        QVERIFY(errors.endsWith(message("not confirmed; nothing deleted")));
     QCOMPARE(run({QStringLiteral("list"), service}).output, status == 0 ? QByteArray() : QByteArray("first\nsecond\n"));
 }
 

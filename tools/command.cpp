@@ -47,6 +47,20 @@ bool checkOptionApplies(const QCommandLineParser &parser, const QString &option,
     return false;
 }
 
+// Where the entries are kept, and how to choose another place: the one description of the store.
+QString storeDescription()
+{
+    return QStringLiteral(
+        "\nStore:\n"
+        "  The host platform keeps the entries as Android does. Each entry's key pair is in\n"
+        "  the host key store, the twin of Android's key store: the directory\n"
+        "  $PANTRELLE_HOST_KEYSTORE, else $XDG_DATA_HOME/pantrelle/host-keystore\n"
+        "  (~/.local/share/pantrelle/host-keystore). Its encrypted secret is in the\n"
+        "  service's settings, $XDG_CONFIG_HOME/SERVICE.conf (~/.config/SERVICE.conf), or in\n"
+        "  the file given with --settings. Set PANTRELLE_HOST_KEYSTORE to use another key\n"
+        "  store.\n");
+}
+
 } // namespace
 
 void describeCommandLine(QCommandLineParser &parser)
@@ -88,7 +102,7 @@ QString helpText(const QCommandLineParser &parser)
     const QString startedUsage = usage + QCoreApplication::arguments().value(0);
     if (text.startsWith(startedUsage))
         text.replace(0, startedUsage.size(), usage + QCoreApplication::applicationName());
-    return text + QStringLiteral(
+    return text + storeDescription() + QStringLiteral(
         "\nExit status:\n"
         "  0   success\n"
         "  1   the entry was not found (read)\n"

@@ -45,8 +45,8 @@ struct Command
 // Sets up the options and arguments that parseCommand() understands.
 void describeCommandLine(QCommandLineParser &parser);
 
-// The parser's help, with the program's installed name in the usage line, followed by every exit
-// status.
+// The parser's help, with the program's installed name in the usage line, followed by where the
+// entries are kept and every exit status.
 QString helpText(const QCommandLineParser &parser);
 
 // Fills command from an already parsed command line; on a usage error returns false and sets

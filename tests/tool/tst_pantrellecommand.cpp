@@ -463,6 +463,13 @@ void TestPantrelleCommand::helpAndVersion()
     QVERIFY(at >= 0);
     for (const char *status : {"0", "1", "2", "4", "7", "10", "11", "12"})
         QVERIFY2(help.output.indexOf(QByteArray("\n  ") + status + ' ', at) > at, status);
+    // Where the entries go, and the variable that chooses another key store.
+    const int storeAt = help.output.indexOf("\nStore:\n");
+    QVERIFY(storeAt >= 0 && storeAt < at);
+    const QByteArray store = help.output.mid(storeAt, at - storeAt);
+    for (const char *part : {"host key store", "$PANTRELLE_HOST_KEYSTORE", "$XDG_DATA_HOME/pantrelle/host-keystore",
+                             "$XDG_CONFIG_HOME/SERVICE.conf", "--settings"})
+        QVERIFY2(store.contains(part), part);
 }
 
 void TestPantrelleCommand::ownNameWhereverStarted_data()

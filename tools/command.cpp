@@ -11,6 +11,7 @@
 namespace {
 
 const QString binaryOption = QStringLiteral("binary");
+const QString ignoreMissingOption = QStringLiteral("ignore-missing");
 const QString nullOption = QStringLiteral("null");
 const QString forceOption = QStringLiteral("force");
 const QString settingsOption = QStringLiteral("settings");
@@ -68,14 +69,16 @@ void describeCommandLine(QCommandLineParser &parser)
     parser.setApplicationDescription(QStringLiteral(
         "Writes, reads, deletes, lists and clears secrets through the Pantrelle library.\n"
         "write reads the secret from standard input (prompting without echo on a terminal);\n"
-        "the secret is never taken from the command line. list prints the keys of the\n"
-        "service's entries, one a line; clear deletes every entry of the service, after asking\n"
-        "at a terminal."));
+        "the secret is never taken from the command line. delete of an entry that is not there\n"
+        "exits with 1. list prints the keys of the service's entries, one a line; clear\n"
+        "deletes every entry of the service, after asking at a terminal."));
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addOption({binaryOption,
                       QStringLiteral("write: store the input bytes as binary data; read: write the raw bytes "
                                      "(needed for an entry written with --binary).")});
+    parser.addOption({ignoreMissingOption,
+                      QStringLiteral("delete: exit with 0 and no message when the entry is not there.")});
     parser.addOption({{QStringLiteral("0"), nullOption},
                       QStringLiteral("list: end each key with a zero byte instead of a newline, for keys that "
                                      "hold newlines (xargs -0, read -d '').")});
@@ -105,7 +108,7 @@ QString helpText(const QCommandLineParser &parser)
     return text + storeDescription() + QStringLiteral(
         "\nExit status:\n"
         "  0   success\n"
-        "  1   the entry was not found (read)\n"
+        "  1   the entry was not found (read, and delete without --ignore-missing)\n"
         "  2   usage error, or text input that is not UTF-8 without zero bytes\n"
         "  4   the key store or the settings could not be opened, read or written\n"
         "  7   the operation failed: key generation, encryption, decryption or storing,\n"
@@ -149,10 +152,12 @@ bool parseCommand(const QCommandLineParser &parser, Command *command, QString *r
     const Command::Action action = command->action;
     if (!checkOptionApplies(parser, binaryOption, action == Command::Write || action == Command::Read,
                             "write and read", reason)
+        || !checkOptionApplies(parser, ignoreMissingOption, action == Command::Delete, "delete", reason)
         || !checkOptionApplies(parser, nullOption, action == Command::List, "list", reason)
         || !checkOptionApplies(parser, forceOption, action == Command::Clear, "clear", reason))
         return false;
     command->binary = parser.isSet(binaryOption);
+    command->ignoreMissing = parser.isSet(ignoreMissingOption);
     command->nullSeparated = parser.isSet(nullOption);
     command->force = parser.isSet(forceOption);
 

@@ -37,6 +37,7 @@ struct Command
     QString service;
     QString key; // empty for list and clear
     bool binary = false;
+    bool ignoreMissing = false; // delete: a missing entry is no failure
     bool nullSeparated = false; // list: end each key with a zero byte rather than a newline
     bool force = false;         // clear: no question at a terminal
     QString settingsFile;       // empty: the library's per-service settings

@@ -122,10 +122,35 @@ int readEntry(const Command &command, QSettings *settings)
     return writeToStandardOutput(output) ? SuccessStatus : outputFailure();
 }
 
+// Whether any part of the entry is there, a half-written one's included, since a delete removes
+// those too.
+bool listsKey(const Pantrelle::ListPasswordsJob &list, const QString &key)
+{
+    // The settings give keys with repeated, leading and trailing slashes folded.
+    const QString folded = key.split(QLatin1Char('/'), Qt::SkipEmptyParts).join(QLatin1Char('/'));
+    return list.keys().contains(key) || list.keyPairsWithoutData().contains(key)
+        || list.dataWithoutKeyPair().contains(folded);
+}
+
+// The library deletes a missing entry without complaint; a script that asked for a delete learns
+// that there was nothing to delete, unless it said that this is no failure.
 int deleteEntry(const Command &command, QSettings *settings)
 {
+    bool wasThere = true;
+    if (!command.ignoreMissing) {
+        Pantrelle::ListPasswordsJob list(command.service);
+        const int status = runJob(command, settings, &list);
+        if (status != SuccessStatus)
+            return status;
+        wasThere = listsKey(list, command.key);
+    }
+    // Deleting all the same leaves nothing behind that the listing did not see.
     Pantrelle::DeletePasswordJob job(command.service);
-    return runJob(command, settings, &job);
+    const int status = runJob(command, settings, &job);
+    if (status != SuccessStatus || wasThere)
+        return status;
+    printError(QStringLiteral("Entry not found; nothing deleted"));
+    return Pantrelle::EntryNotFound;
 }
 
 int listEntries(const Command &command, QSettings *settings)

@@ -130,7 +130,12 @@ private Q_SLOTS:
     void secretOnCommandLineIsRefused();
     void settingsFileHoldsTheEntry();
     void defaultSettingsArePerService();
+    void deleteRemovesTheEntry_data();
     void deleteRemovesTheEntry();
+    void deleteOfMissingEntry_data();
+    void deleteOfMissingEntry();
+    void deleteRemovesHalfWrittenEntries_data();
+    void deleteRemovesHalfWrittenEntries();
     void helpAndVersion();
     void ownNameWhereverStarted_data();
     void ownNameWhereverStarted();
@@ -269,6 +274,8 @@ void TestPantrelleCommand::exitStatus_data()
                                << QStringLiteral("must not be empty");
     QTest::newRow("force for delete") << QStringList{"--force", "delete", service, key} << QByteArray() << 2
                                       << QStringLiteral("--force applies to clear only");
+    QTest::newRow("ignore missing for clear") << QStringList{"--ignore-missing", "clear", service} << QByteArray()
+                                              << 2 << QStringLiteral("--ignore-missing applies to delete only");
     QTest::newRow("unknown option") << QStringList{"--all", "list", service} << QByteArray() << 2
                                     << QStringLiteral("all");
     QTest::newRow("general as first part") << QStringList{"write", service, "general/work"} << QByteArray("x") << 7
@@ -436,12 +443,21 @@ void TestPantrelleCommand::defaultSettingsArePerService()
     QCOMPARE(settings.value(key + QStringLiteral("/type")).toString(), QStringLiteral("Text"));
 }
 
+void TestPantrelleCommand::deleteRemovesTheEntry_data()
+{
+    QTest::addColumn<QStringList>("options");
+
+    QTest::newRow("plain") << QStringList();
+    QTest::newRow("--ignore-missing") << QStringList{QStringLiteral("--ignore-missing")};
+}
+
 void TestPantrelleCommand::deleteRemovesTheEntry()
 {
+    QFETCH(QStringList, options);
     QCOMPARE(run({QStringLiteral("write"), service, key}, "short-lived").status, 0);
     QCOMPARE(run({QStringLiteral("write"), service, QStringLiteral("other")}, "stays").status, 0);
 
-    const Result deleted = run({QStringLiteral("delete"), service, key});
+    const Result deleted = run(options + QStringList{QStringLiteral("delete"), service, key});
     QCOMPARE(deleted.errors, QByteArray());
     QCOMPARE(deleted.status, 0);
 
@@ -451,12 +467,81 @@ void TestPantrelleCommand::deleteRemovesTheEntry()
     QCOMPARE(run({QStringLiteral("read"), service, QStringLiteral("other")}).output, QByteArray("stays"));
 }
 
+void TestPantrelleCommand::deleteOfMissingEntry_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("errors");
+
+    // A read of a missing entry gives the same status.
+    QTest::newRow("reported") << QStringList() << 1 << message("Entry not found; nothing deleted");
+    // As rm -f does, for a script that only needs the entry gone.
+    QTest::newRow("ignored") << QStringList{QStringLiteral("--ignore-missing")} << 0 << QByteArray();
+}
+
+void TestPantrelleCommand::deleteOfMissingEntry()
+{
+    QFETCH(QStringList, options);
+    QFETCH(int, status);
+    QFETCH(QByteArray, errors);
+    QCOMPARE(run({QStringLiteral("write"), service, QStringLiteral("other")}, "stays").status, 0);
+    QCOMPARE(run({QStringLiteral("write"), QStringLiteral("org.example.other"), key}, "also stays").status, 0);
+
+    // Once with an entry never written, once with one just deleted.
+    QCOMPARE(run({QStringLiteral("write"), service, QStringLiteral("deleted")}, "x").status, 0);
+    QCOMPARE(run({QStringLiteral("delete"), service, QStringLiteral("deleted")}).status, 0);
+    for (const QString &missing : {key, QStringLiteral("deleted")}) {
+        const Result deleted = run(options + QStringList{QStringLiteral("delete"), service, missing});
+        QVERIFY(deleted.exitedNormally);
+        QCOMPARE(deleted.status, status);
+        QCOMPARE(deleted.errors, errors);
+        QCOMPARE(deleted.output, QByteArray());
+    }
+    QCOMPARE(run({QStringLiteral("read"), service, QStringLiteral("other")}).output, QByteArray("stays"));
+    QCOMPARE(run({QStringLiteral("read"), QStringLiteral("org.example.other"), key}).output, QByteArray("also stays"));
+}
+
+void TestPantrelleCommand::deleteRemovesHalfWrittenEntries_data()
+{
+    QTest::addColumn<QString>("entryKey");
+    QTest::addColumn<bool>("keyPairLost"); // else the data is in settings the delete does not use
+
+    QTest::newRow("key pair without data") << key << false;
+    QTest::newRow("data without key pair") << key << true;
+    // The settings give such a key back with its slashes folded.
+    QTest::newRow("data without key pair, doubled slash") << QStringLiteral("mail//alice") << true;
+}
+
+// What is left of an entry counts as the entry: the delete removes it and succeeds, and only the
+// next delete finds nothing.
+void TestPantrelleCommand::deleteRemovesHalfWrittenEntries()
+{
+    QFETCH(QString, entryKey);
+    QFETCH(bool, keyPairLost);
+    const QStringList elsewhere{QStringLiteral("--settings"), m_home->filePath(QStringLiteral("elsewhere.ini"))};
+    if (keyPairLost) {
+        QCOMPARE(run({QStringLiteral("write"), service, entryKey}, "x").status, 0);
+        // As after a restore onto another device.
+        QVERIFY(QDir(m_keyStore).removeRecursively());
+    } else {
+        QCOMPARE(run(elsewhere + QStringList{QStringLiteral("write"), service, entryKey}, "x").status, 0);
+    }
+
+    const Result deleted = run({QStringLiteral("delete"), service, entryKey});
+    QCOMPARE(deleted.errors, QByteArray());
+    QCOMPARE(deleted.status, 0);
+    const Result listed = run({QStringLiteral("list"), service});
+    QCOMPARE(listed.status, 0);
+    QCOMPARE(listed.errors, QByteArray());
+    QCOMPARE(run({QStringLiteral("delete"), service, entryKey}).status, 1);
+}
+
 void TestPantrelleCommand::helpAndVersion()
 {
     const Result help = run({QStringLiteral("--help")});
     QCOMPARE(help.status, 0);
     for (const char *option :
-         {"--settings", "--binary", "--null", "--force", "list", "clear"})
+         {"--settings", "--binary", "--ignore-missing", "--null", "--force", "list", "clear"})
         QVERIFY2(help.output.contains(option), option);
     // Every exit status, each on a line of its own.
     const int at = help.output.indexOf("Exit status:\n");

@@ -11,6 +11,7 @@
 namespace {
 
 const QString binaryOption = QStringLiteral("binary");
+const QString allowEmptyOption = QStringLiteral("allow-empty");
 const QString ignoreMissingOption = QStringLiteral("ignore-missing");
 const QString nullOption = QStringLiteral("null");
 const QString forceOption = QStringLiteral("force");
@@ -69,7 +70,9 @@ void describeCommandLine(QCommandLineParser &parser)
     parser.setApplicationDescription(QStringLiteral(
         "Writes, reads, deletes, lists and clears secrets through the Pantrelle library.\n"
         "write reads the secret from standard input (prompting without echo on a terminal);\n"
-        "the secret is never taken from the command line. delete of an entry that is not there\n"
+        "the secret is never taken from the command line. Empty input stores nothing and\n"
+        "exits with 13, as does the closed pipe of a command that failed; at a terminal an\n"
+        "empty line asks again, three times in all. delete of an entry that is not there\n"
         "exits with 1. list prints the keys of the service's entries, one a line; clear\n"
         "deletes every entry of the service, after asking at a terminal."));
     parser.addHelpOption();
@@ -77,6 +80,9 @@ void describeCommandLine(QCommandLineParser &parser)
     parser.addOption({binaryOption,
                       QStringLiteral("write: store the input bytes as binary data; read: write the raw bytes "
                                      "(needed for an entry written with --binary).")});
+    parser.addOption({allowEmptyOption,
+                      QStringLiteral("write: store an empty secret when the input is empty or an empty line is "
+                                     "typed at the prompt.")});
     parser.addOption({ignoreMissingOption,
                       QStringLiteral("delete: exit with 0 and no message when the entry is not there.")});
     parser.addOption({{QStringLiteral("0"), nullOption},
@@ -115,7 +121,9 @@ QString helpText(const QCommandLineParser &parser)
         "      a secret over 1 MB, a key the settings cannot keep\n"
         "  10  read without --binary of an entry written with --binary; nothing is printed\n"
         "  11  end of input at the prompt before anything was typed; nothing is stored\n"
-        "  12  clear was not confirmed; nothing is deleted\n");
+        "  12  clear was not confirmed; nothing is deleted\n"
+        "  13  write without --allow-empty got an empty secret: empty input, or an empty\n"
+        "      line at each prompt; nothing is stored\n");
 }
 
 bool parseCommand(const QCommandLineParser &parser, Command *command, QString *reason)
@@ -152,11 +160,13 @@ bool parseCommand(const QCommandLineParser &parser, Command *command, QString *r
     const Command::Action action = command->action;
     if (!checkOptionApplies(parser, binaryOption, action == Command::Write || action == Command::Read,
                             "write and read", reason)
+        || !checkOptionApplies(parser, allowEmptyOption, action == Command::Write, "write", reason)
         || !checkOptionApplies(parser, ignoreMissingOption, action == Command::Delete, "delete", reason)
         || !checkOptionApplies(parser, nullOption, action == Command::List, "list", reason)
         || !checkOptionApplies(parser, forceOption, action == Command::Clear, "clear", reason))
         return false;
     command->binary = parser.isSet(binaryOption);
+    command->allowEmpty = parser.isSet(allowEmptyOption);
     command->ignoreMissing = parser.isSet(ignoreMissingOption);
     command->nullSeparated = parser.isSet(nullOption);
     command->force = parser.isSet(forceOption);

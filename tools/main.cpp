@@ -82,12 +82,15 @@ int writeEntry(const Command &command, QSettings *settings)
 {
     QByteArray secret;
     const QString prompt = QStringLiteral("Secret for %1 %2: ").arg(command.service, command.key);
-    switch (readSecret(prompt, &secret)) {
+    switch (readSecret(prompt, command.allowEmpty, &secret)) {
     case SecretInput::Read:
         break;
     case SecretInput::NothingEntered:
         printError(QStringLiteral("no secret entered; nothing stored"));
         return NothingEnteredStatus;
+    case SecretInput::Empty:
+        printError(QStringLiteral("the secret is empty; nothing stored (--allow-empty stores an empty secret)"));
+        return EmptySecretStatus;
     case SecretInput::Failed:
         printError(QStringLiteral("could not read the secret from standard input"));
         return Pantrelle::OperationFailed;

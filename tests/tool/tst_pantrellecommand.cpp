@@ -145,6 +145,8 @@ private Q_SLOTS:
     void readAddsNewlineOnTerminalOnly();
     void binaryEntryReadAsTextFails();
     void endOfInputAtEmptyPromptStoresNothing();
+    void emptySecretKeepsTheStoredOne_data();
+    void emptySecretKeepsTheStoredOne();
     void listAndClear_data();
     void listAndClear();
     void listReportsHalfWrittenAndForeignEntries();
@@ -235,7 +237,9 @@ void TestPantrelleCommand::roundTrip()
     QFETCH(QStringList, options);
     QFETCH(QByteArray, secret);
 
-    const Result written = run(options + QStringList{QStringLiteral("write"), service, key}, secret);
+    // Every secret, an empty one too, as a caller who means it writes it.
+    const Result written =
+        run(options + QStringList{QStringLiteral("--allow-empty"), QStringLiteral("write"), service, key}, secret);
     QVERIFY(written.exitedNormally);
     QCOMPARE(written.errors, QByteArray());
     QCOMPARE(written.status, 0);
@@ -274,6 +278,8 @@ void TestPantrelleCommand::exitStatus_data()
                                << QStringLiteral("must not be empty");
     QTest::newRow("force for delete") << QStringList{"--force", "delete", service, key} << QByteArray() << 2
                                       << QStringLiteral("--force applies to clear only");
+    QTest::newRow("allow empty for read") << QStringList{"--allow-empty", "read", service, key} << QByteArray() << 2
+                                          << QStringLiteral("--allow-empty applies to write only");
     QTest::newRow("ignore missing for clear") << QStringList{"--ignore-missing", "clear", service} << QByteArray()
                                               << 2 << QStringLiteral("--ignore-missing applies to delete only");
     QTest::newRow("unknown option") << QStringList{"--all", "list", service} << QByteArray() << 2
@@ -541,12 +547,12 @@ void TestPantrelleCommand::helpAndVersion()
     const Result help = run({QStringLiteral("--help")});
     QCOMPARE(help.status, 0);
     for (const char *option :
-         {"--settings", "--binary", "--ignore-missing", "--null", "--force", "list", "clear"})
+         {"--settings", "--binary", "--allow-empty", "--ignore-missing", "--null", "--force", "list", "clear"})
         QVERIFY2(help.output.contains(option), option);
     // Every exit status, each on a line of its own.
     const int at = help.output.indexOf("Exit status:\n");
     QVERIFY(at >= 0);
-    for (const char *status : {"0", "1", "2", "4", "7", "10", "11", "12"})
+    for (const char *status : {"0", "1", "2", "4", "7", "10", "11", "12", "13"})
         QVERIFY2(help.output.indexOf(QByteArray("\n  ") + status + ' ', at) > at, status);
     // Where the entries go, and the variable that chooses another key store.
     const int storeAt = help.output.indexOf("\nStore:\n");
@@ -712,6 +718,91 @@ void TestPantrelleCommand::endOfInputAtEmptyPromptStoresNothing()
     QVERIFY(terminal.echoes());
     QCOMPARE(run({QStringLiteral("read"), service, key}).status, 1);
     QVERIFY(!QFile::exists(configFile(service + QStringLiteral(".conf"))));
+}
+
+void TestPantrelleCommand::emptySecretKeepsTheStoredOne_data()
+{
+    QTest::addColumn<QString>("shellLine"); // runs the command as "$0" "$@"; empty: at a terminal
+    QTest::addColumn<QByteArrayList>("typed"); // lines typed at the terminal, each after its prompt
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("stored");
+
+    const QString atTerminal;
+    const QStringList allowed{QStringLiteral("--allow-empty")};
+    const QByteArray kept("previous");
+    const QByteArray empty("");
+    const QString emptyPipe = QStringLiteral("printf '' | \"$0\" \"$@\"");
+    const QString emptyFile = QStringLiteral("\"$0\" \"$@\" < empty");
+    // A closed pipe is all that the command sees of the failure.
+    const QString failedCommand = QStringLiteral("false | \"$0\" \"$@\"");
+    QTest::newRow("empty pipe") << emptyPipe << QByteArrayList() << QStringList() << 13 << kept;
+    QTest::newRow("empty file") << emptyFile << QByteArrayList() << QStringList() << 13 << kept;
+    QTest::newRow("failed command") << failedCommand << QByteArrayList() << QStringList() << 13 << kept;
+    QTest::newRow("empty pipe, binary") << emptyPipe << QByteArrayList() << QStringList{QStringLiteral("--binary")}
+                                        << 13 << kept;
+    QTest::newRow("empty line at each prompt") << atTerminal << QByteArrayList{"", "", ""} << QStringList() << 13
+                                               << kept;
+    QTest::newRow("empty line, then the secret") << atTerminal << QByteArrayList{"", "typed"} << QStringList() << 0
+                                                 << QByteArray("typed");
+    QTest::newRow("empty pipe, allowed") << emptyPipe << QByteArrayList() << allowed << 0 << empty;
+    QTest::newRow("empty file, allowed") << emptyFile << QByteArrayList() << allowed << 0 << empty;
+    QTest::newRow("empty line, allowed") << atTerminal << QByteArrayList{""} << allowed << 0 << empty;
+}
+
+// Nothing to store is never taken for an empty secret by accident, so the stored one stays.
+void TestPantrelleCommand::emptySecretKeepsTheStoredOne()
+{
+    QFETCH(QString, shellLine);
+    QFETCH(QByteArrayList, typed);
+    QFETCH(QStringList, options);
+    QFETCH(int, status);
+    QFETCH(QByteArray, stored);
+    QCOMPARE(run({QStringLiteral("write"), service, key}, "previous").status, 0);
+    const QStringList arguments = options + QStringList{QStringLiteral("write"), service, key};
+    const QByteArray refusal = message("the secret is empty; nothing stored (--allow-empty stores an empty secret)");
+
+    if (!shellLine.isEmpty()) {
+        QFile emptyFile(m_home->filePath(QStringLiteral("empty")));
+        QVERIFY(emptyFile.open(QIODevice::WriteOnly));
+        emptyFile.close();
+        QProcess shell;
+        shell.setProcessEnvironment(environment());
+        shell.setWorkingDirectory(m_home->path());
+        shell.start(QStringLiteral("/bin/sh"),
+                    QStringList{QStringLiteral("-c"), shellLine, QStringLiteral(PANTRELLE_COMMAND)} + arguments);
+        shell.closeWriteChannel();
+        QVERIFY(shell.waitForFinished(120000));
+        QCOMPARE(shell.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(shell.exitCode(), status);
+        QCOMPARE(shell.readAllStandardError(), status == 0 ? QByteArray() : refusal);
+    } else {
+        const PseudoTerminal terminal;
+        if (!terminal.isOpen())
+            QSKIP("no pseudo-terminal available");
+        QProcess process;
+        QByteArray shown = startAtTerminal(process, terminal, arguments, ":");
+        for (int line = 0; line < typed.size(); ++line) {
+            // Each line waits for its prompt, as a person would.
+            while (shown.count("Secret for") <= line && process.waitForReadyRead(120000))
+                shown += process.readAllStandardError();
+            QVERIFY(terminal.type(typed.at(line) + '\n'));
+        }
+        QVERIFY(process.waitForFinished(120000));
+        shown += process.readAllStandardError();
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), status);
+        // One prompt for each line typed, so the asking stops after three.
+        QCOMPARE(int(shown.count("Secret for")), typed.size());
+        const int askedAgain = options.contains(QStringLiteral("--allow-empty")) ? 0 : typed.size() - 1;
+        QCOMPARE(int(shown.count("The secret is empty; type it again.\n")), askedAgain);
+        QCOMPARE(shown.endsWith(refusal), status != 0);
+        QVERIFY(terminal.echoes());
+    }
+
+    const Result read = run({QStringLiteral("--binary"), QStringLiteral("read"), service, key});
+    QCOMPARE(read.status, 0);
+    QCOMPARE(read.output, stored);
 }
 
 void TestPantrelleCommand::listAndClear_data()

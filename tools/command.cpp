@@ -5,11 +5,14 @@
 #include "command.h"
 
 #include <QtCore/QCommandLineParser>
+#include <QtCore/QCoreApplication>
 #include <QtCore/QFileInfo>
 
 namespace {
 
 const QString binaryOption = QStringLiteral("binary");
+const QString allowEmptyOption = QStringLiteral("allow-empty");
+const QString ignoreMissingOption = QStringLiteral("ignore-missing");
 const QString nullOption = QStringLiteral("null");
 const QString forceOption = QStringLiteral("force");
 const QString settingsOption = QStringLiteral("settings");
@@ -46,6 +49,20 @@ bool checkOptionApplies(const QCommandLineParser &parser, const QString &option,
     return false;
 }
 
+// Where the entries are kept, and how to choose another place: the one description of the store.
+QString storeDescription()
+{
+    return QStringLiteral(
+        "\nStore:\n"
+        "  The host platform keeps the entries as Android does. Each entry's key pair is in\n"
+        "  the host key store, the twin of Android's key store: the directory\n"
+        "  $PANTRELLE_HOST_KEYSTORE, else $XDG_DATA_HOME/pantrelle/host-keystore\n"
+        "  (~/.local/share/pantrelle/host-keystore). Its encrypted secret is in the\n"
+        "  service's settings, $XDG_CONFIG_HOME/SERVICE.conf (~/.config/SERVICE.conf), or in\n"
+        "  the file given with --settings. Set PANTRELLE_HOST_KEYSTORE to use another key\n"
+        "  store.\n");
+}
+
 } // namespace
 
 void describeCommandLine(QCommandLineParser &parser)
@@ -53,14 +70,21 @@ void describeCommandLine(QCommandLineParser &parser)
     parser.setApplicationDescription(QStringLiteral(
         "Writes, reads, deletes, lists and clears secrets through the Pantrelle library.\n"
         "write reads the secret from standard input (prompting without echo on a terminal);\n"
-        "the secret is never taken from the command line. list prints the keys of the\n"
-        "service's entries, one a line; clear deletes every entry of the service, after asking\n"
-        "at a terminal."));
+        "the secret is never taken from the command line. Empty input stores nothing and\n"
+        "exits with 13, as does the closed pipe of a command that failed; at a terminal an\n"
+        "empty line asks again, three times in all. delete of an entry that is not there\n"
+        "exits with 1. list prints the keys of the service's entries, one a line; clear\n"
+        "deletes every entry of the service, after asking at a terminal."));
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addOption({binaryOption,
                       QStringLiteral("write: store the input bytes as binary data; read: write the raw bytes "
                                      "(needed for an entry written with --binary).")});
+    parser.addOption({allowEmptyOption,
+                      QStringLiteral("write: store an empty secret when the input is empty or an empty line is "
+                                     "typed at the prompt.")});
+    parser.addOption({ignoreMissingOption,
+                      QStringLiteral("delete: exit with 0 and no message when the entry is not there.")});
     parser.addOption({{QStringLiteral("0"), nullOption},
                       QStringLiteral("list: end each key with a zero byte instead of a newline, for keys that "
                                      "hold newlines (xargs -0, read -d '').")});
@@ -80,17 +104,26 @@ void describeCommandLine(QCommandLineParser &parser)
 
 QString helpText(const QCommandLineParser &parser)
 {
-    return parser.helpText() + QStringLiteral(
+    // The parser names the program as it was started, path and symlink included; the usage line
+    // names it as it is installed, like every message.
+    QString text = parser.helpText();
+    const QString usage = QStringLiteral("Usage: ");
+    const QString startedUsage = usage + QCoreApplication::arguments().value(0);
+    if (text.startsWith(startedUsage))
+        text.replace(0, startedUsage.size(), usage + QCoreApplication::applicationName());
+    return text + storeDescription() + QStringLiteral(
         "\nExit status:\n"
         "  0   success\n"
-        "  1   the entry was not found (read)\n"
+        "  1   the entry was not found (read, and delete without --ignore-missing)\n"
         "  2   usage error, or text input that is not UTF-8 without zero bytes\n"
         "  4   the key store or the settings could not be opened, read or written\n"
         "  7   the operation failed: key generation, encryption, decryption or storing,\n"
         "      a secret over 1 MB, a key the settings cannot keep\n"
         "  10  read without --binary of an entry written with --binary; nothing is printed\n"
         "  11  end of input at the prompt before anything was typed; nothing is stored\n"
-        "  12  clear was not confirmed; nothing is deleted\n");
+        "  12  clear was not confirmed; nothing is deleted\n"
+        "  13  write without --allow-empty got an empty secret: empty input, or an empty\n"
+        "      line at each prompt; nothing is stored\n");
 }
 
 bool parseCommand(const QCommandLineParser &parser, Command *command, QString *reason)
@@ -127,10 +160,14 @@ bool parseCommand(const QCommandLineParser &parser, Command *command, QString *r
     const Command::Action action = command->action;
     if (!checkOptionApplies(parser, binaryOption, action == Command::Write || action == Command::Read,
                             "write and read", reason)
+        || !checkOptionApplies(parser, allowEmptyOption, action == Command::Write, "write", reason)
+        || !checkOptionApplies(parser, ignoreMissingOption, action == Command::Delete, "delete", reason)
         || !checkOptionApplies(parser, nullOption, action == Command::List, "list", reason)
         || !checkOptionApplies(parser, forceOption, action == Command::Clear, "clear", reason))
         return false;
     command->binary = parser.isSet(binaryOption);
+    command->allowEmpty = parser.isSet(allowEmptyOption);
+    command->ignoreMissing = parser.isSet(ignoreMissingOption);
     command->nullSeparated = parser.isSet(nullOption);
     command->force = parser.isSet(forceOption);
 

@@ -19,7 +19,8 @@ enum ExitStatus {
     UsageErrorStatus = 2,
     BinaryEntryStatus = 10,
     NothingEnteredStatus = 11,
-    NotConfirmedStatus = 12
+    NotConfirmedStatus = 12,
+    EmptySecretStatus = 13
 };
 
 // What one run of the command does, as the command line asks for it.
@@ -37,6 +38,8 @@ struct Command
     QString service;
     QString key; // empty for list and clear
     bool binary = false;
+    bool allowEmpty = false;    // write: an empty secret is meant, not a producer that failed
+    bool ignoreMissing = false; // delete: a missing entry is no failure
     bool nullSeparated = false; // list: end each key with a zero byte rather than a newline
     bool force = false;         // clear: no question at a terminal
     QString settingsFile;       // empty: the library's per-service settings
@@ -45,7 +48,8 @@ struct Command
 // Sets up the options and arguments that parseCommand() understands.
 void describeCommandLine(QCommandLineParser &parser);
 
-// The parser's help followed by every exit status.
+// The parser's help, with the program's installed name in the usage line, followed by where the
+// entries are kept and every exit status.
 QString helpText(const QCommandLineParser &parser);
 
 // Fills command from an already parsed command line; on a usage error returns false and sets

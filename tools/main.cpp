@@ -21,7 +21,7 @@ namespace {
 
 void printError(const QString &message)
 {
-    std::fprintf(stderr, "pantrelle: %s\n", qUtf8Printable(message));
+    std::fprintf(stderr, "%s: %s\n", qUtf8Printable(QCoreApplication::applicationName()), qUtf8Printable(message));
 }
 
 int usageError(const QString &reason)
@@ -82,12 +82,15 @@ int writeEntry(const Command &command, QSettings *settings)
 {
     QByteArray secret;
     const QString prompt = QStringLiteral("Secret for %1 %2: ").arg(command.service, command.key);
-    switch (readSecret(prompt, &secret)) {
+    switch (readSecret(prompt, command.allowEmpty, &secret)) {
     case SecretInput::Read:
         break;
     case SecretInput::NothingEntered:
         printError(QStringLiteral("no secret entered; nothing stored"));
         return NothingEnteredStatus;
+    case SecretInput::Empty:
+        printError(QStringLiteral("the secret is empty; nothing stored (--allow-empty stores an empty secret)"));
+        return EmptySecretStatus;
     case SecretInput::Failed:
         printError(QStringLiteral("could not read the secret from standard input"));
         return Pantrelle::OperationFailed;
@@ -122,10 +125,35 @@ int readEntry(const Command &command, QSettings *settings)
     return writeToStandardOutput(output) ? SuccessStatus : outputFailure();
 }
 
+// Whether any part of the entry is there, a half-written one's included, since a delete removes
+// those too.
+bool listsKey(const Pantrelle::ListPasswordsJob &list, const QString &key)
+{
+    // The settings give keys with repeated, leading and trailing slashes folded.
+    const QString folded = key.split(QLatin1Char('/'), Qt::SkipEmptyParts).join(QLatin1Char('/'));
+    return list.keys().contains(key) || list.keyPairsWithoutData().contains(key)
+        || list.dataWithoutKeyPair().contains(folded);
+}
+
+// The library deletes a missing entry without complaint; a script that asked for a delete learns
+// that there was nothing to delete, unless it said that this is no failure.
 int deleteEntry(const Command &command, QSettings *settings)
 {
+    bool wasThere = true;
+    if (!command.ignoreMissing) {
+        Pantrelle::ListPasswordsJob list(command.service);
+        const int status = runJob(command, settings, &list);
+        if (status != SuccessStatus)
+            return status;
+        wasThere = listsKey(list, command.key);
+    }
+    // Deleting all the same leaves nothing behind that the listing did not see.
     Pantrelle::DeletePasswordJob job(command.service);
-    return runJob(command, settings, &job);
+    const int status = runJob(command, settings, &job);
+    if (status != SuccessStatus || wasThere)
+        return status;
+    printError(QStringLiteral("Entry not found; nothing deleted"));
+    return Pantrelle::EntryNotFound;
 }
 
 int listEntries(const Command &command, QSettings *settings)
@@ -186,7 +214,7 @@ int runCommand(const Command &command, QSettings *settings)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("pantrelle"));
+    QCoreApplication::setApplicationName(QStringLiteral(PANTRELLE_COMMAND_NAME));
     QCoreApplication::setApplicationVersion(QStringLiteral(PANTRELLE_VERSION));
 
     QCommandLineParser parser;

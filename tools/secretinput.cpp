@@ -89,29 +89,43 @@ bool readTerminalLine(QByteArray *line, bool *ended)
     }
 }
 
-SecretInput readLineWithoutEcho(const QString &prompt, QByteArray *secret)
+// Enter pressed too early is a slip of the hand, not a wish for an empty secret.
+const int promptsForEmptyLines = 3;
+
+SecretInput readLineWithoutEcho(const QString &prompt, bool allowEmpty, QByteArray *secret)
 {
     const EchoOff echoOff;
-    // The prompt follows the switch, so whatever is typed after it appears is never echoed.
-    if (!writeToStandardError(prompt))
-        return SecretInput::Failed;
-    bool ended = false;
-    if (!readTerminalLine(secret, &ended))
-        return SecretInput::Failed;
-    if (!ended || !secret->isEmpty())
-        return SecretInput::Read;
-    // No newline was echoed, and the message that follows belongs on a line of its own.
-    writeToStandardError(QStringLiteral("\n"));
-    return SecretInput::NothingEntered;
+    for (int prompts = 1;; ++prompts) {
+        // The prompt follows the switch, so whatever is typed after it appears is never echoed.
+        if (!writeToStandardError(prompt))
+            return SecretInput::Failed;
+        bool ended = false;
+        secret->clear();
+        if (!readTerminalLine(secret, &ended))
+            return SecretInput::Failed;
+        if (ended && secret->isEmpty()) {
+            // No newline was echoed, and the message that follows belongs on a line of its own.
+            writeToStandardError(QStringLiteral("\n"));
+            return SecretInput::NothingEntered;
+        }
+        if (!secret->isEmpty() || allowEmpty)
+            return SecretInput::Read;
+        if (prompts == promptsForEmptyLines)
+            return SecretInput::Empty;
+        writeToStandardError(QStringLiteral("The secret is empty; type it again.\n"));
+    }
 }
 
-bool readAllInput(QByteArray *secret)
+SecretInput readAllInput(bool allowEmpty, QByteArray *secret)
 {
     QFile input;
     if (!input.open(stdin, QIODevice::ReadOnly))
-        return false;
+        return SecretInput::Failed;
     *secret = input.readAll();
-    return input.error() == QFileDevice::NoError;
+    if (input.error() != QFileDevice::NoError)
+        return SecretInput::Failed;
+    // A pipe whose command failed closes without a byte; storing that would replace the secret.
+    return secret->isEmpty() && !allowEmpty ? SecretInput::Empty : SecretInput::Read;
 }
 
 } // namespace
@@ -121,12 +135,12 @@ bool isTerminal(int fd)
     return isatty(fd) == 1;
 }
 
-SecretInput readSecret(const QString &prompt, QByteArray *secret)
+SecretInput readSecret(const QString &prompt, bool allowEmpty, QByteArray *secret)
 {
     secret->clear();
     if (isTerminal(STDIN_FILENO))
-        return readLineWithoutEcho(prompt, secret);
-    return readAllInput(secret) ? SecretInput::Read : SecretInput::Failed;
+        return readLineWithoutEcho(prompt, allowEmpty, secret);
+    return readAllInput(allowEmpty, secret);
 }
 
 bool confirm(const QString &question)

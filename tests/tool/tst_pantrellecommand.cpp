@@ -4,6 +4,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
 #include <QtCore/QSettings>
 #include <QtCore/QTemporaryDir>
@@ -21,6 +22,18 @@ namespace {
 
 const QString service = QStringLiteral("org.example.mail");
 const QString key = QStringLiteral("alice@example.org");
+
+// The name each build installs the command under, so that both can share a prefix.
+QByteArray installedName()
+{
+    return QByteArray(QT_VERSION_MAJOR == 5 ? "pantrelle" : "pantrelle-qt6");
+}
+
+// A line that the command writes on standard error.
+QByteArray message(const QByteArray &text)
+{
+    return installedName() + ": " + text + '\n';
+}
 
 struct Result
 {
@@ -117,14 +130,23 @@ private Q_SLOTS:
     void secretOnCommandLineIsRefused();
     void settingsFileHoldsTheEntry();
     void defaultSettingsArePerService();
+    void deleteRemovesTheEntry_data();
     void deleteRemovesTheEntry();
+    void deleteOfMissingEntry_data();
+    void deleteOfMissingEntry();
+    void deleteRemovesHalfWrittenEntries_data();
+    void deleteRemovesHalfWrittenEntries();
     void helpAndVersion();
+    void ownNameWhereverStarted_data();
+    void ownNameWhereverStarted();
     void terminalInputIsNotEchoed();
     void interruptedPromptRestoresEcho();
     void readAddsNewlineOnTerminalOnly_data();
     void readAddsNewlineOnTerminalOnly();
     void binaryEntryReadAsTextFails();
     void endOfInputAtEmptyPromptStoresNothing();
+    void emptySecretKeepsTheStoredOne_data();
+    void emptySecretKeepsTheStoredOne();
     void listAndClear_data();
     void listAndClear();
     void listReportsHalfWrittenAndForeignEntries();
@@ -134,7 +156,8 @@ private Q_SLOTS:
 private:
     QProcessEnvironment environment() const;
     Result run(const QStringList &arguments, const QByteArray &input = QByteArray(),
-               const QProcessEnvironment &extra = QProcessEnvironment()) const;
+               const QProcessEnvironment &extra = QProcessEnvironment(),
+               const QString &program = QStringLiteral(PANTRELLE_COMMAND)) const;
     // Starts the command with standard input at the terminal; returns what it asked on standard
     // error, up to and including the end of the question.
     QByteArray startAtTerminal(QProcess &process, const PseudoTerminal &terminal, const QStringList &arguments,
@@ -167,13 +190,13 @@ QProcessEnvironment TestPantrelleCommand::environment() const
 }
 
 Result TestPantrelleCommand::run(const QStringList &arguments, const QByteArray &input,
-                                 const QProcessEnvironment &extra) const
+                                 const QProcessEnvironment &extra, const QString &program) const
 {
     QProcess process;
     QProcessEnvironment processEnvironment = environment();
     processEnvironment.insert(extra);
     process.setProcessEnvironment(processEnvironment);
-    process.start(QStringLiteral(PANTRELLE_COMMAND), arguments);
+    process.start(program, arguments);
     Result result;
     if (!process.waitForStarted())
         return result;
@@ -214,7 +237,9 @@ void TestPantrelleCommand::roundTrip()
     QFETCH(QStringList, options);
     QFETCH(QByteArray, secret);
 
-    const Result written = run(options + QStringList{QStringLiteral("write"), service, key}, secret);
+    // Every secret, an empty one too, as a caller who means it writes it.
+    const Result written =
+        run(options + QStringList{QStringLiteral("--allow-empty"), QStringLiteral("write"), service, key}, secret);
     QVERIFY(written.exitedNormally);
     QCOMPARE(written.errors, QByteArray());
     QCOMPARE(written.status, 0);
@@ -253,6 +278,10 @@ void TestPantrelleCommand::exitStatus_data()
                                << QStringLiteral("must not be empty");
     QTest::newRow("force for delete") << QStringList{"--force", "delete", service, key} << QByteArray() << 2
                                       << QStringLiteral("--force applies to clear only");
+    QTest::newRow("allow empty for read") << QStringList{"--allow-empty", "read", service, key} << QByteArray() << 2
+                                          << QStringLiteral("--allow-empty applies to write only");
+    QTest::newRow("ignore missing for clear") << QStringList{"--ignore-missing", "clear", service} << QByteArray()
+                                              << 2 << QStringLiteral("--ignore-missing applies to delete only");
     QTest::newRow("unknown option") << QStringList{"--all", "list", service} << QByteArray() << 2
                                     << QStringLiteral("all");
     QTest::newRow("general as first part") << QStringList{"write", service, "general/work"} << QByteArray("x") << 7
@@ -286,7 +315,7 @@ void TestPantrelleCommand::exitStatus()
     QCOMPARE(result.status, status);
     QCOMPARE(result.output, QByteArray());
     // One line that names the reason.
-    QVERIFY2(result.errors.startsWith("pantrelle: "), result.errors.constData());
+    QVERIFY2(result.errors.startsWith(installedName() + ": "), result.errors.constData());
     QCOMPARE(result.errors.count('\n'), 1);
     QVERIFY2(QString::fromUtf8(result.errors).contains(message), result.errors.constData());
 }
@@ -364,13 +393,13 @@ void TestPantrelleCommand::keyStoreFailure()
     QVERIFY(!QFile::exists(configFile(service + QStringLiteral(".conf"))));
     QVERIFY(!result.errors.contains(secret));
     if (!described) {
-        QCOMPARE(result.errors, QByteArray("pantrelle: Could not open keystore\n"));
+        QCOMPARE(result.errors, message("Could not open keystore"));
         return;
     }
     // The Java exception's description, as a device logs it, and then the job's message.
     QVERIFY2(result.errors.startsWith("pantrelle.host.vm: Exception in thread \""), result.errors.constData());
     QVERIFY2(result.errors.contains("java.io.IOException"), result.errors.constData());
-    QVERIFY2(result.errors.endsWith("\npantrelle: Could not open keystore\n"), result.errors.constData());
+    QVERIFY2(result.errors.endsWith('\n' + message("Could not open keystore")), result.errors.constData());
 }
 
 void TestPantrelleCommand::secretOnCommandLineIsRefused()
@@ -420,12 +449,21 @@ void TestPantrelleCommand::defaultSettingsArePerService()
     QCOMPARE(settings.value(key + QStringLiteral("/type")).toString(), QStringLiteral("Text"));
 }
 
+void TestPantrelleCommand::deleteRemovesTheEntry_data()
+{
+    QTest::addColumn<QStringList>("options");
+
+    QTest::newRow("plain") << QStringList();
+    QTest::newRow("--ignore-missing") << QStringList{QStringLiteral("--ignore-missing")};
+}
+
 void TestPantrelleCommand::deleteRemovesTheEntry()
 {
+    QFETCH(QStringList, options);
     QCOMPARE(run({QStringLiteral("write"), service, key}, "short-lived").status, 0);
     QCOMPARE(run({QStringLiteral("write"), service, QStringLiteral("other")}, "stays").status, 0);
 
-    const Result deleted = run({QStringLiteral("delete"), service, key});
+    const Result deleted = run(options + QStringList{QStringLiteral("delete"), service, key});
     QCOMPARE(deleted.errors, QByteArray());
     QCOMPARE(deleted.status, 0);
 
@@ -435,21 +473,125 @@ void TestPantrelleCommand::deleteRemovesTheEntry()
     QCOMPARE(run({QStringLiteral("read"), service, QStringLiteral("other")}).output, QByteArray("stays"));
 }
 
+void TestPantrelleCommand::deleteOfMissingEntry_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("errors");
+
+    // A read of a missing entry gives the same status.
+    QTest::newRow("reported") << QStringList() << 1 << message("Entry not found; nothing deleted");
+    // As rm -f does, for a script that only needs the entry gone.
+    QTest::newRow("ignored") << QStringList{QStringLiteral("--ignore-missing")} << 0 << QByteArray();
+}
+
+void TestPantrelleCommand::deleteOfMissingEntry()
+{
+    QFETCH(QStringList, options);
+    QFETCH(int, status);
+    QFETCH(QByteArray, errors);
+    QCOMPARE(run({QStringLiteral("write"), service, QStringLiteral("other")}, "stays").status, 0);
+    QCOMPARE(run({QStringLiteral("write"), QStringLiteral("org.example.other"), key}, "also stays").status, 0);
+
+    // Once with an entry never written, once with one just deleted.
+    QCOMPARE(run({QStringLiteral("write"), service, QStringLiteral("deleted")}, "x").status, 0);
+    QCOMPARE(run({QStringLiteral("delete"), service, QStringLiteral("deleted")}).status, 0);
+    for (const QString &missing : {key, QStringLiteral("deleted")}) {
+        const Result deleted = run(options + QStringList{QStringLiteral("delete"), service, missing});
+        QVERIFY(deleted.exitedNormally);
+        QCOMPARE(deleted.status, status);
+        QCOMPARE(deleted.errors, errors);
+        QCOMPARE(deleted.output, QByteArray());
+    }
+    QCOMPARE(run({QStringLiteral("read"), service, QStringLiteral("other")}).output, QByteArray("stays"));
+    QCOMPARE(run({QStringLiteral("read"), QStringLiteral("org.example.other"), key}).output, QByteArray("also stays"));
+}
+
+void TestPantrelleCommand::deleteRemovesHalfWrittenEntries_data()
+{
+    QTest::addColumn<QString>("entryKey");
+    QTest::addColumn<bool>("keyPairLost"); // else the data is in settings the delete does not use
+
+    QTest::newRow("key pair without data") << key << false;
+    QTest::newRow("data without key pair") << key << true;
+    // The settings give such a key back with its slashes folded.
+    QTest::newRow("data without key pair, doubled slash") << QStringLiteral("mail//alice") << true;
+}
+
+// What is left of an entry counts as the entry: the delete removes it and succeeds, and only the
+// next delete finds nothing.
+void TestPantrelleCommand::deleteRemovesHalfWrittenEntries()
+{
+    QFETCH(QString, entryKey);
+    QFETCH(bool, keyPairLost);
+    const QStringList elsewhere{QStringLiteral("--settings"), m_home->filePath(QStringLiteral("elsewhere.ini"))};
+    if (keyPairLost) {
+        QCOMPARE(run({QStringLiteral("write"), service, entryKey}, "x").status, 0);
+        // As after a restore onto another device.
+        QVERIFY(QDir(m_keyStore).removeRecursively());
+    } else {
+        QCOMPARE(run(elsewhere + QStringList{QStringLiteral("write"), service, entryKey}, "x").status, 0);
+    }
+
+    const Result deleted = run({QStringLiteral("delete"), service, entryKey});
+    QCOMPARE(deleted.errors, QByteArray());
+    QCOMPARE(deleted.status, 0);
+    const Result listed = run({QStringLiteral("list"), service});
+    QCOMPARE(listed.status, 0);
+    QCOMPARE(listed.errors, QByteArray());
+    QCOMPARE(run({QStringLiteral("delete"), service, entryKey}).status, 1);
+}
+
 void TestPantrelleCommand::helpAndVersion()
 {
     const Result help = run({QStringLiteral("--help")});
     QCOMPARE(help.status, 0);
-    for (const char *option : {"--settings", "--binary", "--null", "--force", "list", "clear"})
+    for (const char *option :
+         {"--settings", "--binary", "--allow-empty", "--ignore-missing", "--null", "--force", "list", "clear"})
         QVERIFY2(help.output.contains(option), option);
     // Every exit status, each on a line of its own.
     const int at = help.output.indexOf("Exit status:\n");
     QVERIFY(at >= 0);
-    for (const char *status : {"0", "1", "2", "4", "7", "10", "11", "12"})
+    for (const char *status : {"0", "1", "2", "4", "7", "10", "11", "12", "13"})
         QVERIFY2(help.output.indexOf(QByteArray("\n  ") + status + ' ', at) > at, status);
+    // Where the entries go, and the variable that chooses another key store.
+    const int storeAt = help.output.indexOf("\nStore:\n");
+    QVERIFY(storeAt >= 0 && storeAt < at);
+    const QByteArray store = help.output.mid(storeAt, at - storeAt);
+    for (const char *part : {"host key store", "$PANTRELLE_HOST_KEYSTORE", "$XDG_DATA_HOME/pantrelle/host-keystore",
+                             "$XDG_CONFIG_HOME/SERVICE.conf", "--settings"})
+        QVERIFY2(store.contains(part), part);
+}
 
-    const Result version = run({QStringLiteral("--version")});
+void TestPantrelleCommand::ownNameWhereverStarted_data()
+{
+    QTest::addColumn<QString>("startedAs"); // empty: the built file's path
+
+    QTest::newRow("by its path") << QString();
+    QTest::newRow("through a symlink") << QStringLiteral("pw");
+}
+
+// The installed name tells the two builds apart; the name it was started by would not.
+void TestPantrelleCommand::ownNameWhereverStarted()
+{
+    QFETCH(QString, startedAs);
+    QCOMPARE(QFileInfo(QStringLiteral(PANTRELLE_COMMAND)).fileName().toUtf8(), installedName());
+    QString program = QStringLiteral(PANTRELLE_COMMAND);
+    if (!startedAs.isEmpty()) {
+        program = m_home->filePath(startedAs);
+        QVERIFY(QFile::link(QStringLiteral(PANTRELLE_COMMAND), program));
+    }
+    const QProcessEnvironment none;
+
+    const Result version = run({QStringLiteral("--version")}, QByteArray(), none, program);
     QCOMPARE(version.status, 0);
-    QCOMPARE(version.output, QByteArray("pantrelle " PANTRELLE_VERSION "\n"));
+    QCOMPARE(version.output, installedName() + " " PANTRELLE_VERSION "\n");
+    const Result help = run({QStringLiteral("--help")}, QByteArray(), none, program);
+    QCOMPARE(help.status, 0);
+    QVERIFY2(help.output.startsWith("Usage: " + installedName() + " [options] "), help.output.constData());
+    const Result refused = run({QStringLiteral("lsit"), service}, QByteArray(), none, program);
+    QCOMPARE(refused.status, 2);
+    QCOMPARE(refused.errors, message("unknown command 'lsit': write, read, delete, list or clear"));
 }
 
 QByteArray TestPantrelleCommand::startAtTerminal(QProcess &process, const PseudoTerminal &terminal,
@@ -551,7 +693,7 @@ void TestPantrelleCommand::binaryEntryReadAsTextFails()
     QVERIFY(asText.exitedNormally);
     QCOMPARE(asText.status, 10);
     QCOMPARE(asText.output, QByteArray());
-    QCOMPARE(asText.errors, QByteArray("pantrelle: the entry holds binary data; read it with --binary\n"));
+    QCOMPARE(asText.errors, message("the entry holds binary data; read it with --binary"));
 
     QCOMPARE(run({QStringLiteral("--binary"), QStringLiteral("read"), service, key}).output, allByteValues());
     // Text is raw bytes too, so --binary reads it as it was stored.
@@ -572,10 +714,95 @@ void TestPantrelleCommand::endOfInputAtEmptyPromptStoresNothing()
     QVERIFY(process.waitForFinished(120000));
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(process.exitCode(), 11);
-    QVERIFY(process.readAllStandardError().contains("pantrelle: no secret entered; nothing stored\n"));
+    QVERIFY(process.readAllStandardError().contains(message("no secret entered; nothing stored")));
     QVERIFY(terminal.echoes());
     QCOMPARE(run({QStringLiteral("read"), service, key}).status, 1);
     QVERIFY(!QFile::exists(configFile(service + QStringLiteral(".conf"))));
+}
+
+void TestPantrelleCommand::emptySecretKeepsTheStoredOne_data()
+{
+    QTest::addColumn<QString>("shellLine"); // runs the command as "$0" "$@"; empty: at a terminal
+    QTest::addColumn<QByteArrayList>("typed"); // lines typed at the terminal, each after its prompt
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("stored");
+
+    const QString atTerminal;
+    const QStringList allowed{QStringLiteral("--allow-empty")};
+    const QByteArray kept("previous");
+    const QByteArray empty("");
+    const QString emptyPipe = QStringLiteral("printf '' | \"$0\" \"$@\"");
+    const QString emptyFile = QStringLiteral("\"$0\" \"$@\" < empty");
+    // A closed pipe is all that the command sees of the failure.
+    const QString failedCommand = QStringLiteral("false | \"$0\" \"$@\"");
+    QTest::newRow("empty pipe") << emptyPipe << QByteArrayList() << QStringList() << 13 << kept;
+    QTest::newRow("empty file") << emptyFile << QByteArrayList() << QStringList() << 13 << kept;
+    QTest::newRow("failed command") << failedCommand << QByteArrayList() << QStringList() << 13 << kept;
+    QTest::newRow("empty pipe, binary") << emptyPipe << QByteArrayList() << QStringList{QStringLiteral("--binary")}
+                                        << 13 << kept;
+    QTest::newRow("empty line at each prompt") << atTerminal << QByteArrayList{"", "", ""} << QStringList() << 13
+                                               << kept;
+    QTest::newRow("empty line, then the secret") << atTerminal << QByteArrayList{"", "typed"} << QStringList() << 0
+                                                 << QByteArray("typed");
+    QTest::newRow("empty pipe, allowed") << emptyPipe << QByteArrayList() << allowed << 0 << empty;
+    QTest::newRow("empty file, allowed") << emptyFile << QByteArrayList() << allowed << 0 << empty;
+    QTest::newRow("empty line, allowed") << atTerminal << QByteArrayList{""} << allowed << 0 << empty;
+}
+
+// Nothing to store is never taken for an empty secret by accident, so the stored one stays.
+void TestPantrelleCommand::emptySecretKeepsTheStoredOne()
+{
+    QFETCH(QString, shellLine);
+    QFETCH(QByteArrayList, typed);
+    QFETCH(QStringList, options);
+    QFETCH(int, status);
+    QFETCH(QByteArray, stored);
+    QCOMPARE(run({QStringLiteral("write"), service, key}, "previous").status, 0);
+    const QStringList arguments = options + QStringList{QStringLiteral("write"), service, key};
+    const QByteArray refusal = message("the secret is empty; nothing stored (--allow-empty stores an empty secret)");
+
+    if (!shellLine.isEmpty()) {
+        QFile emptyFile(m_home->filePath(QStringLiteral("empty")));
+        QVERIFY(emptyFile.open(QIODevice::WriteOnly));
+        emptyFile.close();
+        QProcess shell;
+        shell.setProcessEnvironment(environment());
+        shell.setWorkingDirectory(m_home->path());
+        shell.start(QStringLiteral("/bin/sh"),
+                    QStringList{QStringLiteral("-c"), shellLine, QStringLiteral(PANTRELLE_COMMAND)} + arguments);
+        shell.closeWriteChannel();
+        QVERIFY(shell.waitForFinished(120000));
+        QCOMPARE(shell.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(shell.exitCode(), status);
+        QCOMPARE(shell.readAllStandardError(), status == 0 ? QByteArray() : refusal);
+    } else {
+        const PseudoTerminal terminal;
+        if (!terminal.isOpen())
+            QSKIP("no pseudo-terminal available");
+        QProcess process;
+        QByteArray shown = startAtTerminal(process, terminal, arguments, ":");
+        for (int line = 0; line < typed.size(); ++line) {
+            // Each line waits for its prompt, as a person would.
+            while (shown.count("Secret for") <= line && process.waitForReadyRead(120000))
+                shown += process.readAllStandardError();
+            QVERIFY(terminal.type(typed.at(line) + '\n'));
+        }
+        QVERIFY(process.waitForFinished(120000));
+        shown += process.readAllStandardError();
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), status);
+        // One prompt for each line typed, so the asking stops after three.
+        QCOMPARE(int(shown.count("Secret for")), typed.size());
+        const int askedAgain = options.contains(QStringLiteral("--allow-empty")) ? 0 : typed.size() - 1;
+        QCOMPARE(int(shown.count("The secret is empty; type it again.\n")), askedAgain);
+        QCOMPARE(shown.endsWith(refusal), status != 0);
+        QVERIFY(terminal.echoes());
+    }
+
+    const Result read = run({QStringLiteral("--binary"), QStringLiteral("read"), service, key});
+    QCOMPARE(read.status, 0);
+    QCOMPARE(read.output, stored);
 }
 
 void TestPantrelleCommand::listAndClear_data()
@@ -650,14 +877,14 @@ void TestPantrelleCommand::listReportsHalfWrittenAndForeignEntries()
     QCOMPARE(own.status, 0);
     QCOMPARE(own.output, QByteArray("complete\n"));
     QCOMPARE(own.errors,
-             QByteArray("pantrelle: not listed: 'elsewhere' has a key pair but no data in these settings\n"));
+             message("not listed: 'elsewhere' has a key pair but no data in these settings"));
 
     const Result inShared = run({QStringLiteral("--settings"), shared, QStringLiteral("list"), service});
     QCOMPARE(inShared.status, 0);
     QCOMPARE(inShared.output, QByteArray("elsewhere\n"));
     QCOMPARE(inShared.errors,
-             QByteArray("pantrelle: not listed: 'complete' has a key pair but no data in these settings\n"
-                        "pantrelle: not listed: 'foreign' has data but no key pair of this service\n"));
+             message("not listed: 'complete' has a key pair but no data in these settings")
+                 + message("not listed: 'foreign' has data but no key pair of this service"));
 }
 
 void TestPantrelleCommand::clearAsksAtTerminal_data()
@@ -701,7 +928,7 @@ void TestPantrelleCommand::clearAsksAtTerminal()
     if (answer.isNull())
         QCOMPARE(errors, QByteArray());
     if (status == 12)
-        QVERIFY(errors.endsWith("pantrelle: not confirmed; nothing deleted\n"));
+        QVERIFY(errors.endsWith(message("not confirmed; nothing deleted")));
     QCOMPARE(run({QStringLiteral("list"), service}).output, status == 0 ? QByteArray() : QByteArray("first\nsecond\n"));
 }
 

@@ -3,8 +3,9 @@
 // SPDX-License-Identifier: BSD-3-Clause
 
 // Calls java.lang.String.valueOf(int) through Qt's JNI API, as an application's own Android code
-// does, and exits 0 only when the VM answered "42"; says which Qt it ran on. The argument, a
-// settings file for consumers that store entries, is not used.
+// does, with the headers named by class and by module, and exits 0 only when the VM answered
+// "42" to both; says which Qt it ran on. The argument, a settings file for consumers that store
+// entries, is not used.
 #include <QtCore/QCoreApplication>
 #include <QtCore/QString>
 
@@ -22,6 +23,8 @@ using JniEnvironment = QJniEnvironment;
 
 #include <cstdio>
 
+QString valueOfThroughModuleHeaders(int value);
+
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
@@ -36,6 +39,10 @@ int main(int argc, char *argv[])
     }
     if (text.toString() != QLatin1String("42")) {
         std::fprintf(stderr, "String.valueOf(42) gave '%s'\n", qPrintable(text.toString()));
+        return 1;
+    }
+    if (valueOfThroughModuleHeaders(42) != QLatin1String("42")) {
+        std::fprintf(stderr, "String.valueOf(42) failed with the headers named by module\n");
         return 1;
     }
     std::printf("String.valueOf(42) through the host's JNI object on Qt %s\n", qVersion());

@@ -33,7 +33,12 @@ if(NOT ANDROID)
 
     # The host platform's headers mirror the build tree's include directory, apart from the
     # application headers, so that its <QAndroidJniObject> never shadows a real Qt's.
-    set_target_properties(pantrellehost PROPERTIES EXPORT_NAME HostPlatform INSTALL_RPATH "$ORIGIN")
+    # An imported target's include directories are system ones, searched after the -I ones in
+    # command-line order, where Qt's come first whenever a consumer links Qt before the host:
+    # Qt 6's <QJniObject>, which declares nothing off Android, would win. Not a system target,
+    # the installed host's directory is an -I one, searched before any of Qt's, as in the build tree.
+    set_target_properties(pantrellehost PROPERTIES EXPORT_NAME HostPlatform INSTALL_RPATH "$ORIGIN"
+        EXPORT_NO_SYSTEM ON)
     target_include_directories(pantrellehost PUBLIC "$<INSTALL_INTERFACE:${PANTRELLE_INSTALL_HOST_INCLUDEDIR}>")
     install(TARGETS pantrellehost EXPORT PantrelleTargets
         LIBRARY DESTINATION "${CMAKE_INSTALL_LIBDIR}" COMPONENT Runtime NAMELINK_COMPONENT Development)

@@ -4,7 +4,7 @@
 
 #include "qandroidjnienvironment.h"
 
-#include "javavm_p.h"
+#include "vm/javavm_p.h"
 
 using namespace PantrelleHost::Internal;
 

@@ -6,9 +6,9 @@
 
 #include "qjnienvironment.h"
 
-#include "javavm_p.h"
-#include "membercache_p.h"
-#include "vmdiagnostics_p.h"
+#include "vm/javavm_p.h"
+#include "vm/membercache_p.h"
+#include "vm/vmdiagnostics_p.h"
 
 #include <mutex>
 

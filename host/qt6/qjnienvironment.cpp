@@ -4,8 +4,8 @@
 
 #include "qjnienvironment.h"
 
-#include "javavm_p.h"
-#include "membercache_p.h"
+#include "vm/javavm_p.h"
+#include "vm/membercache_p.h"
 
 using namespace PantrelleHost::Internal;
 

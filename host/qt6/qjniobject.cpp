@@ -4,9 +4,9 @@
 
 #include "qjniobject.h"
 
-#include "javareference_p.h"
-#include "jnitypes_p.h"
-#include "vmdiagnostics_p.h"
+#include "jni/javareference_p.h"
+#include "jni/jnitypes_p.h"
+#include "vm/vmdiagnostics_p.h"
 
 #include <cstdarg>
 #include <type_traits>

@@ -6,9 +6,11 @@
 #define PANTRELLEHOST_QCOREAPPLICATION_PLATFORM_H
 
 // Takes the place of Qt Core's header of the same name, which qcoreapplication.h includes and
-// which declares the Android application only for Android: this directory is searched before
-// Qt's, so <QCoreApplication> brings the host's application interface, as it brings Qt's on a
-// device. It includes what Qt's includes.
+// which declares the Android application only for Android: the host's target gives this
+// directory as an ordinary include directory, in the build tree and in the installed package,
+// and the compiler searches those before Qt's, which are system ones. So <QCoreApplication>
+// brings the host's application interface, as it brings Qt's on a device. It includes what
+// Qt's includes.
 
 #include <QtCore/qglobal.h>
 #include <QtCore/qnativeinterface.h>

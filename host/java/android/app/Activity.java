@@ -5,15 +5,14 @@
 package android.app;
 
 import android.content.Context;
-import org.pantrelle.host.HostPlatform;
 
-/** The host's activity; org.pantrelle.host.HostPlatform keeps the one of the process. */
+/** The host's activity; its application is the process's one, kept by ActivityThread. */
 public class Activity extends Context {
     public Activity() {
     }
 
     @Override
     public Context getApplicationContext() {
-        return HostPlatform.application();
+        return ActivityThread.currentApplication();
     }
 }

@@ -7,8 +7,8 @@ package android.app;
 import android.content.Context;
 
 /**
- * The host's application: org.pantrelle.host.HostPlatform keeps the one of the process, which
- * exists with or without an activity, as a device's does for a service.
+ * The host's application: ActivityThread keeps the one of the process, which exists with or
+ * without an activity, as a device's does for a service.
  */
 public class Application extends Context {
     public Application() {

@@ -5,13 +5,12 @@
 package org.pantrelle.host;
 
 import android.app.Activity;
-import android.app.Application;
+import android.app.ActivityThread;
 import android.content.Context;
 import java.security.Security;
 
 /** Entry points that the host's native side calls into the JVM. */
 public final class HostPlatform {
-    private static final Application APPLICATION = new Application();
     private static final Activity ACTIVITY = new Activity();
 
     private HostPlatform() {
@@ -33,17 +32,12 @@ public final class HostPlatform {
         return Faults.noActivity() ? null : ACTIVITY;
     }
 
-    /** The process's application, which a process has with or without an activity. */
-    public static Application application() {
-        return APPLICATION;
-    }
-
     /**
      * The context that Qt hands out: the activity while there is one, otherwise the application,
      * standing in for the service whose context a device's Qt gives in a process without one.
      */
     public static Context currentContext() {
         final Activity activity = currentActivity();
-        return activity != null ? activity : APPLICATION;
+        return activity != null ? activity : ActivityThread.currentApplication();
     }
 }

@@ -2,9 +2,10 @@
 //
 // SPDX-License-Identifier: BSD-3-Clause
 
-#include "faultinjection_p.h"
+#include "testkit/faultinjection_p.h"
 
-#include "jniinterception_p.h"
+#include "jni/javareference_p.h"
+#include "testkit/jniinterception_p.h"
 
 #include <pantrellehost/hostplatform.h>
 
@@ -92,18 +93,6 @@ bool raiseMatchingInjectedException(JNIEnv *env, const char *className, const ch
     }
     throwJavaException(env, exceptionClass.c_str(), "injected by test");
     return true;
-}
-
-void throwJavaException(JNIEnv *env, const char *exceptionClass, const char *message)
-{
-    if (env->ExceptionCheck())
-        return;
-    jclass clazz = env->FindClass(exceptionClass);
-    // A missing exception class leaves NoClassDefFoundError pending, which serves as well.
-    if (!clazz)
-        return;
-    env->ThrowNew(clazz, message);
-    env->DeleteLocalRef(clazz);
 }
 
 }

@@ -26,10 +26,6 @@ extern std::atomic<int> injectionRuleCount;
 bool raiseMatchingInjectedException(JNIEnv *env, const char *className, const char *methodName,
                                     const char *signature);
 
-// Raises a Java exception of the class unless one is already pending, which stays the one the
-// caller sees.
-void throwJavaException(JNIEnv *env, const char *exceptionClass, const char *message);
-
 }
 }
 

@@ -26,9 +26,10 @@ bool prepareExceptionDescriptions(JNIEnv *env);
 // thread line and the stack trace. Empty without a pending exception and for a ThreadDeath.
 QString takeExceptionDescription(JNIEnv *env);
 
-// ExceptionDescribe of the JNI's function table: clears the pending exception and, while the
-// category is on, logs its description, one message for each.
-void JNICALL describeExceptionToLog(JNIEnv *env);
+// From the VM's start on, ExceptionDescribe, called by whatever code, writes the description to
+// the host's log, where a device's VM writes it to the system log, not to the process's standard
+// error. Called once, by the thread that created the VM.
+void interceptExceptionDescriptions(JavaVM *vm);
 
 }
 }

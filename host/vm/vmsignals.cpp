@@ -2,10 +2,10 @@
 //
 // SPDX-License-Identifier: BSD-3-Clause
 
-#include "vmsignals_p.h"
+#include "vm/vmsignals_p.h"
 
-#include "membercache_p.h"
-#include "vmdiagnostics_p.h"
+#include "vm/membercache_p.h"
+#include "vm/vmdiagnostics_p.h"
 
 #include <QtCore/qlogging.h>
 

@@ -5,11 +5,11 @@
 #ifndef PANTRELLEHOST_JAVAREFERENCE_P_H
 #define PANTRELLEHOST_JAVAREFERENCE_P_H
 
-#include "javavm_p.h"
-#include "membercache_p.h"
+#include "vm/javastring_p.h"
+#include "vm/javavm_p.h"
+#include "vm/membercache_p.h"
 
 #include <QtCore/qshareddata.h>
-#include <QtCore/qstring.h>
 
 #include <jni.h>
 
@@ -114,11 +114,9 @@ auto readStaticField(JNIEnv *env, ClassKey clazz, const char *name, const char *
     return field ? Type::getStaticField(env, field->owner->clazz, field->field) : Result();
 }
 
-// A new Java string with the UTF-16 text; null only when the VM is out of memory, with
-// OutOfMemoryError pending.
-jobject newJavaString(JNIEnv *env, const QString &text);
-// The text of a Java string; empty for null.
-QString stringText(JNIEnv *env, jstring javaString);
+// Raises a Java exception of the class unless one is already pending, which stays the one the
+// caller sees.
+void throwJavaException(JNIEnv *env, const char *exceptionClass, const char *message);
 
 }
 }

@@ -2,10 +2,10 @@
 //
 // SPDX-License-Identifier: BSD-3-Clause
 
-#include "membercache_p.h"
+#include "vm/membercache_p.h"
 
-#include "concurrenttable_p.h"
-#include "vmdiagnostics_p.h"
+#include "vm/concurrenttable_p.h"
+#include "vm/vmdiagnostics_p.h"
 
 #include <algorithm>
 #include <cstring>

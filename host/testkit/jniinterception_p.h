@@ -17,11 +17,6 @@ namespace Internal {
 // its first exception, calls go to the VM untouched.
 void interceptJavaCalls();
 
-// From the VM's start on, ExceptionDescribe, called by whatever code, writes the description to
-// the host's log (see exceptiondescription_p.h), where a device's VM writes it to the system log,
-// not to the process's standard error. Called once, by the thread that created the VM.
-void interceptExceptionDescriptions(JavaVM *vm);
-
 }
 }
 

@@ -2,15 +2,11 @@
 //
 // SPDX-License-Identifier: BSD-3-Clause
 
-#include "jniinterception_p.h"
+#include "testkit/jniinterception_p.h"
 
-#include "exceptiondescription_p.h"
-#include "faultinjection_p.h"
-#include "javavm_p.h"
-
-#include <QtCore/qlogging.h>
-
-#include <jvmti.h>
+#include "testkit/faultinjection_p.h"
+#include "vm/javavm_p.h"
+#include "vm/jnifunctiontable_p.h"
 
 #include <cstdarg>
 #include <mutex>
@@ -21,18 +17,15 @@ namespace Internal {
 
 namespace {
 
-jvmtiEnv *theJvmti = nullptr;
-// The VM's own entries, to which every call goes on unless a rule makes it fail.
-JNINativeInterface_ vmFunctions;
-
 // "Ljava/lang/String;" -> "java/lang/String"; arrays keep their descriptor.
 std::string jniClassName(jclass clazz)
 {
+    jvmtiEnv *jvmti = jvmtiEnvironment();
     char *signature = nullptr;
-    if (!clazz || theJvmti->GetClassSignature(clazz, &signature, nullptr) != JVMTI_ERROR_NONE)
+    if (!clazz || jvmti->GetClassSignature(clazz, &signature, nullptr) != JVMTI_ERROR_NONE)
         return std::string();
     std::string name = signature;
-    theJvmti->Deallocate(reinterpret_cast<unsigned char *>(signature));
+    jvmti->Deallocate(reinterpret_cast<unsigned char *>(signature));
     if (name.size() > 2 && name.front() == 'L' && name.back() == ';')
         name = name.substr(1, name.size() - 2);
     return name;
@@ -43,22 +36,23 @@ bool injected(JNIEnv *env, jclass clazz, jobject object, jmethodID method)
 {
     if (__builtin_expect(injectionRuleCount.load(std::memory_order_relaxed) == 0, 1))
         return false;
+    jvmtiEnv *jvmti = jvmtiEnvironment();
     char *name = nullptr;
     char *signature = nullptr;
-    if (!method || theJvmti->GetMethodName(method, &name, &signature, nullptr) != JVMTI_ERROR_NONE)
+    if (!method || jvmti->GetMethodName(method, &name, &signature, nullptr) != JVMTI_ERROR_NONE)
         return false;
     std::string className;
     if (clazz) {
         className = jniClassName(clazz);
     } else if (object) {
-        jclass objectClass = vmFunctions.GetObjectClass(env, object);
+        jclass objectClass = vmJniFunctions.GetObjectClass(env, object);
         className = jniClassName(objectClass);
-        vmFunctions.DeleteLocalRef(env, objectClass);
+        vmJniFunctions.DeleteLocalRef(env, objectClass);
     }
     const bool raised =
         raiseMatchingInjectedException(env, className.empty() ? nullptr : className.c_str(), name, signature);
-    theJvmti->Deallocate(reinterpret_cast<unsigned char *>(name));
-    theJvmti->Deallocate(reinterpret_cast<unsigned char *>(signature));
+    jvmti->Deallocate(reinterpret_cast<unsigned char *>(name));
+    jvmti->Deallocate(reinterpret_cast<unsigned char *>(signature));
     return raised;
 }
 
@@ -67,7 +61,7 @@ bool injected(JNIEnv *env, jclass clazz, jobject object, jmethodID method)
     {                                                                                                       \
         if (injected(env, nullptr, object, method))                                                         \
             return Result();                                                                                \
-        return vmFunctions.Call##Type##MethodV(env, object, method, args);                                  \
+        return vmJniFunctions.Call##Type##MethodV(env, object, method, args);                                  \
     }                                                                                                       \
     Result JNICALL call##Type##Method(JNIEnv *env, jobject object, jmethodID method, ...)                   \
     {                                                                                                       \
@@ -81,13 +75,13 @@ bool injected(JNIEnv *env, jclass clazz, jobject object, jmethodID method)
     {                                                                                                       \
         if (injected(env, nullptr, object, method))                                                         \
             return Result();                                                                                \
-        return vmFunctions.Call##Type##MethodA(env, object, method, args);                                  \
+        return vmJniFunctions.Call##Type##MethodA(env, object, method, args);                                  \
     }                                                                                                       \
     Result JNICALL callStatic##Type##MethodV(JNIEnv *env, jclass clazz, jmethodID method, va_list args)     \
     {                                                                                                       \
         if (injected(env, clazz, nullptr, method))                                                          \
             return Result();                                                                                \
-        return vmFunctions.CallStatic##Type##MethodV(env, clazz, method, args);                             \
+        return vmJniFunctions.CallStatic##Type##MethodV(env, clazz, method, args);                             \
     }                                                                                                       \
     Result JNICALL callStatic##Type##Method(JNIEnv *env, jclass clazz, jmethodID method, ...)               \
     {                                                                                                       \
@@ -101,7 +95,7 @@ bool injected(JNIEnv *env, jclass clazz, jobject object, jmethodID method)
     {                                                                                                       \
         if (injected(env, clazz, nullptr, method))                                                          \
             return Result();                                                                                \
-        return vmFunctions.CallStatic##Type##MethodA(env, clazz, method, args);                             \
+        return vmJniFunctions.CallStatic##Type##MethodA(env, clazz, method, args);                             \
     }
 
 PANTRELLE_HOST_INTERCEPT(Object, jobject)
@@ -118,7 +112,7 @@ PANTRELLE_HOST_INTERCEPT(Double, jdouble)
 void JNICALL callVoidMethodV(JNIEnv *env, jobject object, jmethodID method, va_list args)
 {
     if (!injected(env, nullptr, object, method))
-        vmFunctions.CallVoidMethodV(env, object, method, args);
+        vmJniFunctions.CallVoidMethodV(env, object, method, args);
 }
 
 void JNICALL callVoidMethod(JNIEnv *env, jobject object, jmethodID method, ...)
@@ -132,13 +126,13 @@ void JNICALL callVoidMethod(JNIEnv *env, jobject object, jmethodID method, ...)
 void JNICALL callVoidMethodA(JNIEnv *env, jobject object, jmethodID method, const jvalue *args)
 {
     if (!injected(env, nullptr, object, method))
-        vmFunctions.CallVoidMethodA(env, object, method, args);
+        vmJniFunctions.CallVoidMethodA(env, object, method, args);
 }
 
 void JNICALL callStaticVoidMethodV(JNIEnv *env, jclass clazz, jmethodID method, va_list args)
 {
     if (!injected(env, clazz, nullptr, method))
-        vmFunctions.CallStaticVoidMethodV(env, clazz, method, args);
+        vmJniFunctions.CallStaticVoidMethodV(env, clazz, method, args);
 }
 
 void JNICALL callStaticVoidMethod(JNIEnv *env, jclass clazz, jmethodID method, ...)
@@ -152,14 +146,14 @@ void JNICALL callStaticVoidMethod(JNIEnv *env, jclass clazz, jmethodID method, .
 void JNICALL callStaticVoidMethodA(JNIEnv *env, jclass clazz, jmethodID method, const jvalue *args)
 {
     if (!injected(env, clazz, nullptr, method))
-        vmFunctions.CallStaticVoidMethodA(env, clazz, method, args);
+        vmJniFunctions.CallStaticVoidMethodA(env, clazz, method, args);
 }
 
 jobject JNICALL newObjectV(JNIEnv *env, jclass clazz, jmethodID constructor, va_list args)
 {
     if (injected(env, clazz, nullptr, constructor))
         return nullptr;
-    return vmFunctions.NewObjectV(env, clazz, constructor, args);
+    return vmJniFunctions.NewObjectV(env, clazz, constructor, args);
 }
 
 jobject JNICALL newObject(JNIEnv *env, jclass clazz, jmethodID constructor, ...)
@@ -175,33 +169,7 @@ jobject JNICALL newObjectA(JNIEnv *env, jclass clazz, jmethodID constructor, con
 {
     if (injected(env, clazz, nullptr, constructor))
         return nullptr;
-    return vmFunctions.NewObjectA(env, clazz, constructor, args);
-}
-
-// Changes entries of the JNI function table in force, that of every thread, the JNI checker's
-// when it runs. The first change keeps the VM's own entries, to which the replacements forward.
-void replaceJniFunctions(JavaVM *vm, void (*replace)(jniNativeInterface *table), const char *otherwise)
-{
-    static std::mutex tableMutex;
-    std::lock_guard<std::mutex> lock(tableMutex);
-    if (!theJvmti && (!vm || vm->GetEnv(reinterpret_cast<void **>(&theJvmti), JVMTI_VERSION_1_2) != JNI_OK)) {
-        qCritical("Pantrelle host platform: no JVMTI environment; %s", otherwise);
-        return;
-    }
-    static bool vmFunctionsKept = false;
-    jniNativeInterface *table = nullptr;
-    if (theJvmti->GetJNIFunctionTable(&table) != JVMTI_ERROR_NONE) {
-        qCritical("Pantrelle host platform: cannot read the JNI function table; %s", otherwise);
-        return;
-    }
-    if (!vmFunctionsKept) {
-        vmFunctions = *table;
-        vmFunctionsKept = true;
-    }
-    replace(table);
-    if (theJvmti->SetJNIFunctionTable(table) != JVMTI_ERROR_NONE)
-        qCritical("Pantrelle host platform: cannot replace the JNI function table; %s", otherwise);
-    theJvmti->Deallocate(reinterpret_cast<unsigned char *>(table));
+    return vmJniFunctions.NewObjectA(env, clazz, constructor, args);
 }
 
 #define PANTRELLE_HOST_REPLACE(Type)                                                                        \
@@ -236,12 +204,6 @@ void interceptJavaCalls()
 {
     static std::once_flag installed;
     std::call_once(installed, [] { replaceJniFunctions(javaVM(), replaceCalls, "injected exceptions will not fire"); });
-}
-
-void interceptExceptionDescriptions(JavaVM *vm)
-{
-    replaceJniFunctions(vm, [](jniNativeInterface *table) { table->ExceptionDescribe = describeExceptionToLog; },
-                        "Java exceptions are described on standard error");
 }
 
 }

@@ -2,14 +2,13 @@
 //
 // SPDX-License-Identifier: BSD-3-Clause
 
-#include "javavm_p.h"
+#include "vm/javavm_p.h"
 
-#include "classpath_p.h"
-#include "exceptiondescription_p.h"
-#include "jniinterception_p.h"
-#include "vmdiagnostics_p.h"
-#include "vmerrorlog_p.h"
-#include "vmsignals_p.h"
+#include "vm/classpath_p.h"
+#include "vm/exceptiondescription_p.h"
+#include "vm/vmdiagnostics_p.h"
+#include "vm/vmerrorlog_p.h"
+#include "vm/vmsignals_p.h"
 
 #include <QtCore/qlogging.h>
 

@@ -2,10 +2,11 @@
 //
 // SPDX-License-Identifier: BSD-3-Clause
 
-#include "exceptiondescription_p.h"
+#include "vm/exceptiondescription_p.h"
 
-#include "javareference_p.h"
-#include "membercache_p.h"
+#include "vm/javastring_p.h"
+#include "vm/jnifunctiontable_p.h"
+#include "vm/membercache_p.h"
 
 namespace PantrelleHost {
 namespace Internal {
@@ -50,6 +51,10 @@ QString takeExceptionDescription(JNIEnv *env)
     return description;
 }
 
+namespace {
+
+// ExceptionDescribe of the JNI's function table: clears the pending exception and, while the
+// category is on, logs its description, one message for each.
 void JNICALL describeExceptionToLog(JNIEnv *env)
 {
     // Nobody reads the description: it is not made, and the exception is only cleared.
@@ -60,6 +65,14 @@ void JNICALL describeExceptionToLog(JNIEnv *env)
     const QString description = takeExceptionDescription(env);
     if (!description.isEmpty())
         qCDebug(vmLog).noquote() << description;
+}
+
+}
+
+void interceptExceptionDescriptions(JavaVM *vm)
+{
+    replaceJniFunctions(vm, [](jniNativeInterface *table) { table->ExceptionDescribe = describeExceptionToLog; },
+                        "Java exceptions are described on standard error");
 }
 
 }

@@ -2,10 +2,9 @@
 //
 // SPDX-License-Identifier: BSD-3-Clause
 
-#include "javareference_p.h"
+#include "jni/javareference_p.h"
 
-#include "faultinjection_p.h"
-#include "vmdiagnostics_p.h"
+#include "vm/vmdiagnostics_p.h"
 
 namespace PantrelleHost {
 namespace Internal {
@@ -74,22 +73,16 @@ const ClassEntry *givenClass(JNIEnv *env, jclass clazz, const char *memberName)
     return classEntry(env, clazz);
 }
 
-jobject newJavaString(JNIEnv *env, const QString &text)
+void throwJavaException(JNIEnv *env, const char *exceptionClass, const char *message)
 {
-    return env->NewString(reinterpret_cast<const jchar *>(text.utf16()), text.size());
-}
-
-QString stringText(JNIEnv *env, jstring javaString)
-{
-    if (!env || !javaString)
-        return QString();
-    const jsize length = env->GetStringLength(javaString);
-    const jchar *characters = env->GetStringChars(javaString, nullptr);
-    if (!characters)
-        return QString();
-    const QString text(reinterpret_cast<const QChar *>(characters), length);
-    env->ReleaseStringChars(javaString, characters);
-    return text;
+    if (env->ExceptionCheck())
+        return;
+    jclass clazz = env->FindClass(exceptionClass);
+    // A missing exception class leaves NoClassDefFoundError pending, which serves as well.
+    if (!clazz)
+        return;
+    env->ThrowNew(clazz, message);
+    env->DeleteLocalRef(clazz);
 }
 
 }

@@ -2,7 +2,7 @@
 //
 // SPDX-License-Identifier: BSD-3-Clause
 
-#include "vmdiagnostics_p.h"
+#include "vm/vmdiagnostics_p.h"
 
 #include <QtCore/qlogging.h>
 

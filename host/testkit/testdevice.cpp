@@ -6,7 +6,7 @@
 
 #include <pantrellehost/hostplatform.h>
 
-#include "faultinjection_p.h"
+#include "testkit/faultinjection_p.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>

@@ -2,7 +2,7 @@
 //
 // SPDX-License-Identifier: BSD-3-Clause
 
-#include "classpath_p.h"
+#include "vm/classpath_p.h"
 
 #include <QtCore/qlogging.h>
 

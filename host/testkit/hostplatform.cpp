@@ -4,9 +4,11 @@
 
 #include <pantrellehost/hostplatform.h>
 
-#include "faultinjection_p.h"
-#include "javareference_p.h"
-#include "vmdiagnostics_p.h"
+#include "testkit/faultinjection_p.h"
+#include "vm/javastring_p.h"
+#include "vm/javavm_p.h"
+#include "vm/membercache_p.h"
+#include "vm/vmdiagnostics_p.h"
 
 namespace PantrelleHost {
 

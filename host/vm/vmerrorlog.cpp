@@ -2,7 +2,7 @@
 //
 // SPDX-License-Identifier: BSD-3-Clause
 
-#include "vmerrorlog_p.h"
+#include "vm/vmerrorlog_p.h"
 
 #include <dirent.h>
 #include <fcntl.h>

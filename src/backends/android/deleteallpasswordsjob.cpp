@@ -2,9 +2,10 @@
 //
 // SPDX-License-Identifier: BSD-3-Clause
 
+#include "backends/android/androidkeystorebackend_p.h"
 #include "backends/android/keyalias_p.h"
 #include "backends/android/serviceentries_p.h"
-#include "job_p.h"
+#include "jobs/deleteallpasswordsjob_p.h"
 #include "settings/plaintextstore_p.h"
 #include "settings/settingskey_p.h"
 
@@ -32,26 +33,26 @@ RemovedEntries removeKeyPairs(const java::security::KeyStore &keyStore, const QS
 
 } // namespace
 
-void DeleteAllPasswordsJobPrivate::scheduledStart()
+void AndroidKeyStoreBackend::deleteAllPasswords(DeleteAllPasswordsJobPrivate *d) const
 {
     // From the walk of the key pairs to the last key pair removed no other process may make or
     // remove an entry: a pair made after the walk, or data written after the settings were read,
     // would outlive the clear, and a pair removed under data written meanwhile would leave that
     // data without a key.
-    auto lock = std::make_shared<ServiceEntriesLock>(q->service(), q->settings(), EntryLock::Exclusive);
-    runKeyStoreWork<ServiceKeyPairs>(
-        [service = q->service()] { return findServiceKeyPairs(service); },
-        [this, lock](const ServiceKeyPairs &keyPairs) {
+    auto lock = std::make_shared<ServiceEntriesLock>(d->service, d->settings, EntryLock::Exclusive);
+    d->runKeyStoreWork<ServiceKeyPairs>(
+        [service = d->service] { return findServiceKeyPairs(service); },
+        [d, lock](const ServiceKeyPairs &keyPairs) {
             RemovedEntries removedEntries;
             {
-                PlainTextStore store(q->service(), q->settings());
+                PlainTextStore store(d->service, d->settings);
                 ServiceEntries entries;
                 const EntriesLookup lookup = matchWithSettings(keyPairs, store, &entries);
                 if (lookup != EntriesLookup::Found) {
                     lock->release();
-                    q->emitFinishedWithError(lookupError(lookup, store),
-                                             lookupErrorString(lookup, store, tr("Could not open keystore"),
-                                                               tr("Could not list the keystore's entries")));
+                    d->emitFinishedWithError(lookupError(lookup, store),
+                                             lookupErrorString(lookup, store, DeleteAllPasswordsJobPrivate::tr("Could not open keystore"),
+                                                               DeleteAllPasswordsJobPrivate::tr("Could not list the keystore's entries")));
                     return;
                 }
 
@@ -65,31 +66,31 @@ void DeleteAllPasswordsJobPrivate::scheduledStart()
                 }
                 // The service's own settings hold nothing of another service's, so data that no key
                 // pair can decrypt any more is the service's own and goes too.
-                if (!q->settings())
+                if (!d->settings)
                     removedKeys += entries.dataWithoutKeyPair;
                 store.removeEntries(removedKeys);
                 if (store.error() != NoError) {
                     lock->release();
-                    q->emitFinishedWithError(store.error(), store.errorString());
+                    d->emitFinishedWithError(store.error(), store.errorString());
                     return;
                 }
             }
 
             // A pair that stays gets its entry back, so that it is still complete and listed; the
             // others go on regardless, and the first failure is the one reported.
-            runKeyStoreWork<RemovedEntries>(
-                [keyStore = keyPairs.keyStore, service = q->service(), removedEntries] {
+            d->runKeyStoreWork<RemovedEntries>(
+                [keyStore = keyPairs.keyStore, service = d->service, removedEntries] {
                     return removeKeyPairs(keyStore, service, removedEntries);
                 },
-                [this, lock](const RemovedEntries &keptEntries) {
+                [d, lock](const RemovedEntries &keptEntries) {
                     if (!keptEntries.isEmpty())
-                        PlainTextStore(q->service(), q->settings()).restoreEntries(keptEntries);
+                        PlainTextStore(d->service, d->settings).restoreEntries(keptEntries);
                     lock->release();
                     if (!keptEntries.isEmpty()) {
-                        q->emitFinishedWithError(OperationFailed, tr("Could not remove private key from keystore"));
+                        d->emitFinishedWithError(OperationFailed, DeleteAllPasswordsJobPrivate::tr("Could not remove private key from keystore"));
                         return;
                     }
-                    q->emitFinished();
+                    d->emitFinished();
                 });
         });
 }

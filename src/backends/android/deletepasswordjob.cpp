@@ -2,11 +2,12 @@
 //
 // SPDX-License-Identifier: BSD-3-Clause
 
+#include "backends/android/androidkeystorebackend_p.h"
 #include "backends/android/androidkeystore_p.h"
 #include "backends/android/entrylock_p.h"
 #include "backends/android/keyalias_p.h"
 #include "backends/android/keystoreresult_p.h"
-#include "job_p.h"
+#include "jobs/deletepasswordjob_p.h"
 #include "settings/plaintextstore_p.h"
 
 #include <memory>
@@ -42,11 +43,11 @@ KeyStoreResult removeKeyPair(const java::security::KeyStore &keyStore, const QSt
 
 } // namespace
 
-void DeletePasswordJobPrivate::scheduledStart()
+void AndroidKeyStoreBackend::deletePassword(DeletePasswordJobPrivate *d) const
 {
-    runKeyStoreWork<OpenedKeyStore>(openForDelete, [this](const OpenedKeyStore &opened) {
+    d->runKeyStoreWork<OpenedKeyStore>(openForDelete, [d](const OpenedKeyStore &opened) {
         if (opened.result.error != NoError) {
-            q->emitFinishedWithError(opened.result.error, opened.result.errorString);
+            d->emitFinishedWithError(opened.result.error, opened.result.errorString);
             return;
         }
 
@@ -55,35 +56,35 @@ void DeletePasswordJobPrivate::scheduledStart()
         PlainTextStore::StoredValues removed;
         std::shared_ptr<EntryLock> lock;
         {
-            PlainTextStore store(q->service(), q->settings());
-            lock = std::make_shared<EntryLock>(store.fileName(), keyAlias(q->service(), q->key()),
+            PlainTextStore store(d->service, d->settings);
+            lock = std::make_shared<EntryLock>(store.fileName(), keyAlias(d->service, d->key),
                                                EntryLock::Exclusive);
             // QSettings removes only what it last read: an entry that another process wrote since
             // must be seen before it can be removed.
             store.refresh();
-            removed = store.storedValues(q->key());
-            store.remove(q->key());
+            removed = store.storedValues(d->key);
+            store.remove(d->key);
             if (store.error() != NoError) {
                 lock->release();
-                q->emitFinishedWithError(store.error(), store.errorString());
+                d->emitFinishedWithError(store.error(), store.errorString());
                 return;
             }
         }
 
         // A pair that stays gets its entry back, so that a failed delete changes nothing.
-        runKeyStoreWork<KeyStoreResult>(
-            [keyStore = opened.keyStore, alias = keyAlias(q->service(), q->key())] {
+        d->runKeyStoreWork<KeyStoreResult>(
+            [keyStore = opened.keyStore, alias = keyAlias(d->service, d->key)] {
                 return removeKeyPair(keyStore, alias);
             },
-            [this, removed, lock](const KeyStoreResult &removal) {
+            [d, removed, lock](const KeyStoreResult &removal) {
                 if (removal.error != NoError)
-                    PlainTextStore(q->service(), q->settings()).restore(q->key(), removed);
+                    PlainTextStore(d->service, d->settings).restore(d->key, removed);
                 lock->release();
                 if (removal.error != NoError) {
-                    q->emitFinishedWithError(removal.error, removal.errorString);
+                    d->emitFinishedWithError(removal.error, removal.errorString);
                     return;
                 }
-                q->emitFinished();
+                d->emitFinished();
             });
     });
 }

@@ -2,8 +2,9 @@
 //
 // SPDX-License-Identifier: BSD-3-Clause
 
+#include "backends/android/androidkeystorebackend_p.h"
 #include "backends/android/serviceentries_p.h"
-#include "job_p.h"
+#include "jobs/listpasswordsjob_p.h"
 #include "settings/plaintextstore_p.h"
 
 #include <functional>
@@ -11,7 +12,7 @@
 
 namespace Pantrelle {
 
-void ListPasswordsJobPrivate::scheduledStart()
+void AndroidKeyStoreBackend::listPasswords(ListPasswordsJobPrivate *d) const
 {
     // One look at the service's entries. The first takes no lock: when it finds every entry
     // complete, the listing is what the settings held as they were read, because a write makes the
@@ -22,30 +23,30 @@ void ListPasswordsJobPrivate::scheduledStart()
     // continuation that may run it a second time.
     using Attempt = std::function<void(const std::shared_ptr<ServiceEntriesLock> &)>;
     auto attempt = std::make_shared<Attempt>();
-    *attempt = [this, self = std::weak_ptr<Attempt>(attempt)](const std::shared_ptr<ServiceEntriesLock> &lock) {
-        runKeyStoreWork<ServiceKeyPairs>(
-            [service = q->service()] { return findServiceKeyPairs(service); },
-            [this, lock, again = self.lock()](const ServiceKeyPairs &keyPairs) {
-                PlainTextStore store(q->service(), q->settings());
+    *attempt = [d, self = std::weak_ptr<Attempt>(attempt)](const std::shared_ptr<ServiceEntriesLock> &lock) {
+        d->runKeyStoreWork<ServiceKeyPairs>(
+            [service = d->service] { return findServiceKeyPairs(service); },
+            [d, lock, again = self.lock()](const ServiceKeyPairs &keyPairs) {
+                PlainTextStore store(d->service, d->settings);
                 ServiceEntries entries;
                 const EntriesLookup lookup = matchWithSettings(keyPairs, store, &entries);
                 const bool halfWritten = !entries.keyPairsWithoutData.isEmpty() || !entries.dataWithoutKeyPair.isEmpty();
                 if (lookup == EntriesLookup::Found && halfWritten && !lock) {
-                    (*again)(std::make_shared<ServiceEntriesLock>(q->service(), q->settings(), EntryLock::Shared));
+                    (*again)(std::make_shared<ServiceEntriesLock>(d->service, d->settings, EntryLock::Shared));
                     return;
                 }
                 if (lock)
                     lock->release();
                 if (lookup != EntriesLookup::Found) {
-                    q->emitFinishedWithError(lookupError(lookup, store),
-                                             lookupErrorString(lookup, store, tr("Could not open keystore"),
-                                                               tr("Could not list the keystore's entries")));
+                    d->emitFinishedWithError(lookupError(lookup, store),
+                                             lookupErrorString(lookup, store, ListPasswordsJobPrivate::tr("Could not open keystore"),
+                                                               ListPasswordsJobPrivate::tr("Could not list the keystore's entries")));
                     return;
                 }
-                keys = entries.complete;
-                keyPairsWithoutData = entries.keyPairsWithoutData;
-                dataWithoutKeyPair = entries.dataWithoutKeyPair;
-                q->emitFinished();
+                d->keys = entries.complete;
+                d->keyPairsWithoutData = entries.keyPairsWithoutData;
+                d->dataWithoutKeyPair = entries.dataWithoutKeyPair;
+                d->emitFinished();
             });
     };
     (*attempt)(nullptr);

@@ -2,6 +2,7 @@
 //
 // SPDX-License-Identifier: BSD-3-Clause
 
+#include "backends/android/androidkeystorebackend_p.h"
 #include "backends/android/androidkeystore_p.h"
 #include "backends/android/entrylock_p.h"
 #include "backends/android/envelope_p.h"
@@ -9,7 +10,7 @@
 #include "backends/android/jni/javaxcrypto_p.h"
 #include "backends/android/keyalias_p.h"
 #include "backends/android/keystoreresult_p.h"
-#include "job_p.h"
+#include "jobs/readpasswordjob_p.h"
 #include "settings/plaintextstore_p.h"
 
 #include <memory>
@@ -91,43 +92,43 @@ KeyStoreResult decryptForEntry(const QString &alias, const QByteArray &payload)
 
 } // namespace
 
-void ReadPasswordJobPrivate::scheduledStart()
+void AndroidKeyStoreBackend::readPassword(ReadPasswordJobPrivate *d) const
 {
     // One attempt at the entry. The first takes no lock; a failure that another process's change
     // could explain is tried again under a shared lock, on settings read afresh. The attempt owns
     // itself through the continuation that may run it a second time.
     using Attempt = std::function<void(const std::shared_ptr<EntryLock> &)>;
     auto attempt = std::make_shared<Attempt>();
-    *attempt = [this, self = std::weak_ptr<Attempt>(attempt)](const std::shared_ptr<EntryLock> &lock) {
-        const auto finishWithError = [this, lock](Error error, const QString &errorString) {
+    *attempt = [d, self = std::weak_ptr<Attempt>(attempt)](const std::shared_ptr<EntryLock> &lock) {
+        const auto finishWithError = [d, lock](Error error, const QString &errorString) {
             if (lock)
                 lock->release();
-            q->emitFinishedWithError(error, errorString);
+            d->emitFinishedWithError(error, errorString);
         };
         QByteArray payload;
         QString settingsFile;
         {
-            PlainTextStore store(q->service(), q->settings());
+            PlainTextStore store(d->service, d->settings);
             if (lock)
                 store.refresh();
             if (!store.checkReadable()) {
                 finishWithError(store.error(), store.errorString());
                 return;
             }
-            if (!store.contains(q->key())) {
-                finishWithError(EntryNotFound, tr("Entry not found"));
+            if (!store.contains(d->key)) {
+                finishWithError(EntryNotFound, ReadPasswordJobPrivate::tr("Entry not found"));
                 return;
             }
-            payload = store.readData(q->key());
+            payload = store.readData(d->key);
             settingsFile = store.fileName();
         }
 
         // The mode is fetched only after decryption, from settings opened anew: in the background
         // the application may have replaced or destroyed its settings object meanwhile.
-        const QString alias = keyAlias(q->service(), q->key());
-        runKeyStoreWork<KeyStoreResult>(
+        const QString alias = keyAlias(d->service, d->key);
+        d->runKeyStoreWork<KeyStoreResult>(
             [alias, payload] { return decryptForEntry(alias, payload); },
-            [this, lock, settingsFile, alias, again = self.lock(), finishWithError](const KeyStoreResult &decryption) {
+            [d, lock, settingsFile, alias, again = self.lock(), finishWithError](const KeyStoreResult &decryption) {
                 if (decryption.mayBeHalfwayChange && !lock) {
                     (*again)(std::make_shared<EntryLock>(settingsFile, alias, EntryLock::Shared));
                     return;
@@ -138,10 +139,10 @@ void ReadPasswordJobPrivate::scheduledStart()
                 }
                 if (lock)
                     lock->release();
-                PlainTextStore store(q->service(), q->settings());
-                mode = store.readMode(q->key());
-                data = decryption.bytes;
-                q->emitFinished();
+                PlainTextStore store(d->service, d->settings);
+                d->mode = store.readMode(d->key);
+                d->data = decryption.bytes;
+                d->emitFinished();
             });
     };
     (*attempt)(nullptr);

@@ -2,6 +2,7 @@
 //
 // SPDX-License-Identifier: BSD-3-Clause
 
+#include "backends/android/androidkeystorebackend_p.h"
 #include "backends/android/androidkeystore_p.h"
 #include "backends/android/entrylock_p.h"
 #include "backends/android/envelope_p.h"
@@ -11,7 +12,7 @@
 #include "backends/android/keyalias_p.h"
 #include "backends/android/keystoreresult_p.h"
 #include "backends/android/serviceentries_p.h"
-#include "job_p.h"
+#include "jobs/writepasswordjob_p.h"
 #include "settings/plaintextstore_p.h"
 
 #include <memory>
@@ -149,11 +150,12 @@ KeyStoreResult encryptForEntry(const QString &service, const QString &key, bool 
 
 } // namespace
 
-void WritePasswordJobPrivate::scheduledStart()
+void AndroidKeyStoreBackend::writePassword(WritePasswordJobPrivate *d) const
 {
     // Refused before the key store is touched, so no key pair is made for an entry never stored.
-    if (data.size() > maximumDataSize) {
-        q->emitFinishedWithError(OperationFailed, tr("Data too large: an entry holds at most 1 MB (1048576 bytes)"));
+    if (d->data.size() > maximumDataSize) {
+        d->emitFinishedWithError(OperationFailed, WritePasswordJobPrivate::tr(
+                                                      "Data too large: an entry holds at most 1 MB (1048576 bytes)"));
         return;
     }
 
@@ -162,38 +164,40 @@ void WritePasswordJobPrivate::scheduledStart()
     bool keyHoldsData = false;
     QString settingsFile;
     {
-        PlainTextStore store(q->service(), q->settings());
+        PlainTextStore store(d->service, d->settings);
         settingsFile = store.fileName();
-        if (!store.keepsKey(q->key())) {
-            q->emitFinishedWithError(OperationFailed, tr("Key not supported: the settings read a first part spelt "
-                                                         "\"general\" in any other case back as \"General\""));
+        if (!store.keepsKey(d->key)) {
+            d->emitFinishedWithError(OperationFailed,
+                                     WritePasswordJobPrivate::tr("Key not supported: the settings read a first part "
+                                                                 "spelt \"general\" in any other case back as "
+                                                                 "\"General\""));
             return;
         }
-        keyHoldsData = store.contains(q->key());
+        keyHoldsData = store.contains(d->key);
     }
 
     // From the look at the key pair to the stored payload no other process may change the entry:
     // a pair made or removed in between would leave the payload under a pair that is gone.
-    auto lock = std::make_shared<EntryLock>(settingsFile, keyAlias(q->service(), q->key()), EntryLock::Exclusive);
-    runKeyStoreWork<KeyStoreResult>(
-        [service = q->service(), key = q->key(), data = data, keyHoldsData,
-         envelopeForSmallData = envelopeForSmallData] {
+    auto lock = std::make_shared<EntryLock>(settingsFile, keyAlias(d->service, d->key), EntryLock::Exclusive);
+    d->runKeyStoreWork<KeyStoreResult>(
+        [service = d->service, key = d->key, data = d->data, keyHoldsData,
+         envelopeForSmallData = d->envelopeForSmallData] {
             return encryptForEntry(service, key, keyHoldsData, data, envelopeForSmallData);
         },
-        [this, lock](const KeyStoreResult &encryption) {
+        [d, lock](const KeyStoreResult &encryption) {
             KeyStoreResult outcome = encryption;
             if (outcome.error == NoError) {
-                PlainTextStore store(q->service(), q->settings());
-                store.write(q->key(), encryption.bytes, mode);
+                PlainTextStore store(d->service, d->settings);
+                store.write(d->key, encryption.bytes, d->mode);
                 if (store.error() != NoError)
                     outcome = KeyStoreResult::failure(store.error(), store.errorString());
             }
             lock->release();
             if (outcome.error != NoError) {
-                q->emitFinishedWithError(outcome.error, outcome.errorString);
+                d->emitFinishedWithError(outcome.error, outcome.errorString);
                 return;
             }
-            q->emitFinished();
+            d->emitFinished();
         });
 }
 

@@ -164,6 +164,16 @@ JobPrivate::~JobPrivate()
         reply->receiverDestroyed();
 }
 
+QString JobPrivate::modeToString(Mode mode)
+{
+    return dataModeToString(mode);
+}
+
+JobPrivate::Mode JobPrivate::stringToMode(const QString &mode)
+{
+    return stringToDataMode(mode);
+}
+
 void JobPrivate::runInBackground(std::function<void()> keyStoreWork, std::function<void()> continuation)
 {
     if (!reply)

@@ -5,6 +5,8 @@
 #ifndef PANTRELLE_JOB_P_H
 #define PANTRELLE_JOB_P_H
 
+#include "settings/datamode_p.h"
+
 #include <pantrelle/keychain.h>
 #include <pantrelle/pantrelle_export.h>
 
@@ -32,12 +34,10 @@ class PANTRELLE_EXPORT JobPrivate : public QObject
 {
     Q_OBJECT
 public:
-    // The underlying type is fixed so that any int read from elsewhere is a value of the type, as
-    // modeToString() expects of the values it has no name for.
-    enum Mode : int {
-        Text = 0,
-        Binary = 1
-    };
+    // The settings' data mode under the name the job classes have always used for it.
+    using Mode = DataMode;
+    static constexpr Mode Text = DataMode::Text;
+    static constexpr Mode Binary = DataMode::Binary;
 
     JobPrivate(const QString &service, Job *q);
     ~JobPrivate() override;

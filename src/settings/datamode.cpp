@@ -2,19 +2,19 @@
 //
 // SPDX-License-Identifier: BSD-3-Clause
 
-#include "job_p.h"
+#include "settings/datamode_p.h"
 
 #include <QtCore/QLatin1String>
 #include <QtCore/QtGlobal>
 
 namespace Pantrelle {
 
-QString JobPrivate::modeToString(Mode mode)
+QString dataModeToString(DataMode mode)
 {
     switch (mode) {
-    case Text:
+    case DataMode::Text:
         return QStringLiteral("Text");
-    case Binary:
+    case DataMode::Binary:
         return QStringLiteral("Binary");
     }
     return QString();
@@ -22,14 +22,14 @@ QString JobPrivate::modeToString(Mode mode)
 
 // The numeric forms, one above the enumeration values, keep entries that hold the mode as a
 // number readable; they are never written.
-JobPrivate::Mode JobPrivate::stringToMode(const QString &mode)
+DataMode stringToDataMode(const QString &mode)
 {
     if (mode == QLatin1String("Text") || mode == QLatin1String("1"))
-        return Text;
+        return DataMode::Text;
     if (mode == QLatin1String("Binary") || mode == QLatin1String("2"))
-        return Binary;
+        return DataMode::Binary;
     qCritical("Unexpected mode string '%s'", mode.toLocal8Bit().constData());
-    return Text;
+    return DataMode::Text;
 }
 
 } // namespace Pantrelle

@@ -2,7 +2,7 @@
 //
 // SPDX-License-Identifier: BSD-3-Clause
 
-#include "jobrunner.h"
+#include "timedjobs.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QEvent>

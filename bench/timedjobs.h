@@ -2,8 +2,8 @@
 //
 // SPDX-License-Identifier: BSD-3-Clause
 
-#ifndef PANTRELLE_BENCH_JOBRUNNER_H
-#define PANTRELLE_BENCH_JOBRUNNER_H
+#ifndef PANTRELLE_BENCH_TIMEDJOBS_H
+#define PANTRELLE_BENCH_TIMEDJOBS_H
 
 #include <pantrelle/keychain.h>
 

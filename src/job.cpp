@@ -130,6 +130,9 @@ void Job::doStart()
 
 void Job::scheduledStart()
 {
+    // What a job reports is the outcome of this run alone, not of one before it.
+    d->error = NoError;
+    d->errorString.clear();
     d->scheduledStart();
 }
 

@@ -15,6 +15,9 @@
 
 #include <QtTest>
 
+#include <functional>
+#include <memory>
+
 #include <unistd.h>
 
 using namespace Pantrelle;
@@ -64,9 +67,12 @@ const char getEntry[] = "(Ljava/lang/String;Ljava/security/KeyStore$ProtectionPa
 const char cipherGetInstance[] = "(Ljava/lang/String;)Ljavax/crypto/Cipher;";
 const char cipherInit[] = "(ILjava/security/Key;)V";
 
+using JobFactory = std::function<Job *(const QString &service)>;
+
 } // namespace
 
 Q_DECLARE_METATYPE(Fault)
+Q_DECLARE_METATYPE(JobFactory)
 
 class TestBackendFailures : public QObject
 {
@@ -89,6 +95,8 @@ private Q_SLOTS:
     void undecryptablePayload();
     void unreadableSettings_data();
     void unreadableSettings();
+    void runAfterAFailedRunReportsOnlyItself_data();
+    void runAfterAFailedRunReportsOnlyItself();
 
 private:
     // Puts fault in place for the job about to run; returns the settings object that job is to use.
@@ -431,6 +439,43 @@ void TestBackendFailures::unreadableSettings()
     QCOMPARE(fixture.settingsFile(), settingsBefore);
     QVERIFY(KeyStoreProbe::contains("unreadable/entry"));
     QCOMPARE(readEntry(fixture.settings(), "unreadable", "entry").data, QByteArray("secret"));
+}
+
+void TestBackendFailures::runAfterAFailedRunReportsOnlyItself_data()
+{
+    QTest::addColumn<JobFactory>("create");
+
+    QTest::newRow("write") << JobFactory([](const QString &service) {
+        auto *job = new WritePasswordJob(service);
+        job->setTextData(QStringLiteral("again"));
+        return job;
+    });
+    QTest::newRow("read") << JobFactory([](const QString &service) { return new ReadPasswordJob(service); });
+    QTest::newRow("delete") << JobFactory([](const QString &service) { return new DeletePasswordJob(service); });
+    QTest::newRow("list") << JobFactory([](const QString &service) { return new ListPasswordsJob(service); });
+    QTest::newRow("clear") << JobFactory([](const QString &service) { return new DeleteAllPasswordsJob(service); });
+}
+
+void TestBackendFailures::runAfterAFailedRunReportsOnlyItself()
+{
+    QFETCH(JobFactory, create);
+
+    QCOMPARE(writeEntry(fixture.settings(), "rerun", "entry", "secret").error, NoError);
+    const std::unique_ptr<Job> job(create(QStringLiteral("rerun")));
+    job->setAutoDelete(false);
+    job->setSettings(fixture.settings());
+    job->setKey(QStringLiteral("entry"));
+
+    // Every kind of job opens the key store, so each fails here for real.
+    PantrelleHost::setKeyStoreLoadFails(true);
+    QVERIFY(runJob(job.get()).finishedCount > 0);
+    PantrelleHost::resetFaults();
+    QCOMPARE(job->error(), AccessError);
+    QCOMPARE(job->errorString(), QStringLiteral("Could not open keystore"));
+
+    QVERIFY(runJob(job.get()).finishedCount > 0);
+    QCOMPARE(job->error(), NoError);
+    QVERIFY2(job->errorString().isEmpty(), qPrintable(job->errorString()));
 }
 
 QTEST_GUILESS_MAIN(TestBackendFailures)

@@ -278,9 +278,9 @@ void TestJob::jobStartedTwiceRunsTwice()
 
     QTRY_COMPARE(log, QStringList({"run A", "finished A", "returned from A",
                                    "run A", "finished A", "returned from A"}));
-    // The second run succeeded, which leaves the outcome of the first in place.
-    QCOMPARE(job->error(), AccessError);
-    QCOMPARE(job->errorString(), QStringLiteral("denied"));
+    // The second run succeeded, and the job reports that run alone.
+    QCOMPARE(job->error(), NoError);
+    QVERIFY(job->errorString().isNull());
 }
 
 void TestJob::signalsOfAFinishedJobLeaveTheQueueAlone()

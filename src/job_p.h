@@ -45,8 +45,8 @@ public:
     static QString modeToString(Mode mode);
     static Mode stringToMode(const QString &mode);
 
-    // Runs the job's platform work; every run ends with exactly one emitFinished() or
-    // emitFinishedWithError() of q, as its last access to the job.
+    // Runs the job's work; the library's own jobs hand it to currentBackend(). Every run ends
+    // with exactly one emitFinished() or emitFinishedWithError(), as its last access to the job.
     virtual void scheduledStart() = 0;
 
     // The ends of a run, for the backend that does the job's work.

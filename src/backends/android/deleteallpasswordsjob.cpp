@@ -50,9 +50,10 @@ void AndroidKeyStoreBackend::deleteAllPasswords(DeleteAllPasswordsJobPrivate *d)
                 const EntriesLookup lookup = matchWithSettings(keyPairs, store, &entries);
                 if (lookup != EntriesLookup::Found) {
                     lock->release();
-                    d->emitFinishedWithError(lookupError(lookup, store),
-                                             lookupErrorString(lookup, store, DeleteAllPasswordsJobPrivate::tr("Could not open keystore"),
-                                                               DeleteAllPasswordsJobPrivate::tr("Could not list the keystore's entries")));
+                    d->emitFinishedWithError(
+                        lookupError(lookup, store),
+                        lookupErrorString(lookup, store, DeleteAllPasswordsJobPrivate::tr("Could not open keystore"),
+                                          DeleteAllPasswordsJobPrivate::tr("Could not list the keystore's entries")));
                     return;
                 }
 
@@ -87,7 +88,8 @@ void AndroidKeyStoreBackend::deleteAllPasswords(DeleteAllPasswordsJobPrivate *d)
                         PlainTextStore(d->service, d->settings).restoreEntries(keptEntries);
                     lock->release();
                     if (!keptEntries.isEmpty()) {
-                        d->emitFinishedWithError(OperationFailed, DeleteAllPasswordsJobPrivate::tr("Could not remove private key from keystore"));
+                        d->emitFinishedWithError(OperationFailed, DeleteAllPasswordsJobPrivate::tr(
+                                                                      "Could not remove private key from keystore"));
                         return;
                     }
                     d->emitFinished();

@@ -38,9 +38,10 @@ void AndroidKeyStoreBackend::listPasswords(ListPasswordsJobPrivate *d) const
                 if (lock)
                     lock->release();
                 if (lookup != EntriesLookup::Found) {
-                    d->emitFinishedWithError(lookupError(lookup, store),
-                                             lookupErrorString(lookup, store, ListPasswordsJobPrivate::tr("Could not open keystore"),
-                                                               ListPasswordsJobPrivate::tr("Could not list the keystore's entries")));
+                    d->emitFinishedWithError(
+                        lookupError(lookup, store),
+                        lookupErrorString(lookup, store, ListPasswordsJobPrivate::tr("Could not open keystore"),
+                                          ListPasswordsJobPrivate::tr("Could not list the keystore's entries")));
                     return;
                 }
                 d->keys = entries.complete;

@@ -6,9 +6,9 @@
 #include "benchmarks.h"
 #include "comparison.h"
 
-#include "android/jni/javaio_p.h"
-#include "android/jni/javautil_p.h"
-#include "android/jni/javaxcrypto_p.h"
+#include "backends/android/jni/javaio_p.h"
+#include "backends/android/jni/javautil_p.h"
+#include "backends/android/jni/javaxcrypto_p.h"
 
 #include <QtCore/QSettings>
 

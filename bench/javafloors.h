@@ -5,7 +5,7 @@
 #ifndef PANTRELLE_BENCH_JAVAFLOORS_H
 #define PANTRELLE_BENCH_JAVAFLOORS_H
 
-#include "android/jni/javacall_p.h"
+#include "backends/android/jni/javacall_p.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QString>

@@ -5,7 +5,7 @@
 #include "benchmarkenvironment.h"
 #include "benchmarks.h"
 #include "comparison.h"
-#include "jobrunner.h"
+#include "timedjobs.h"
 
 #include "job_p.h"
 

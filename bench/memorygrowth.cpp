@@ -4,7 +4,7 @@
 
 #include "memorygrowth.h"
 
-#include "jobrunner.h"
+#include "timedjobs.h"
 
 #include <pantrellehost/hostplatform.h>
 

@@ -4,6 +4,7 @@
 
 #include "job_p.h"
 
+#include "backends/backend_p.h"
 #include "jobexecutor_p.h"
 #include "keystorethread_p.h"
 
@@ -129,6 +130,9 @@ void Job::doStart()
 
 void Job::scheduledStart()
 {
+    // What a job reports is the outcome of this run alone, not of one before it.
+    d->error = NoError;
+    d->errorString.clear();
     d->scheduledStart();
 }
 
@@ -150,97 +154,6 @@ void Job::emitFinishedWithError(Error error, const QString &errorString)
     emitFinished();
 }
 
-ReadPasswordJob::ReadPasswordJob(const QString &service, QObject *parent)
-    : Job(new ReadPasswordJobPrivate(service, this), parent)
-{
-}
-
-ReadPasswordJob::~ReadPasswordJob() = default;
-
-QString ReadPasswordJob::textData() const
-{
-    // The text ends at the first zero byte, where Qt 5's QString::fromUtf8 of a byte array stops;
-    // Qt 6's decodes past it, and an entry must read the same under both majors.
-    if (d->data.isNull())
-        return QString();
-    return QString::fromUtf8(d->data.constData(), int(qstrnlen(d->data.constData(), uint(d->data.size()))));
-}
-
-QByteArray ReadPasswordJob::binaryData() const
-{
-    return d->data;
-}
-
-bool ReadPasswordJob::isBinary() const
-{
-    return d->mode == JobPrivate::Binary;
-}
-
-WritePasswordJob::WritePasswordJob(const QString &service, QObject *parent)
-    : Job(new WritePasswordJobPrivate(service, this), parent)
-{
-}
-
-WritePasswordJob::~WritePasswordJob() = default;
-
-void WritePasswordJob::setTextData(const QString &data)
-{
-    d->data = data.toUtf8();
-    d->mode = JobPrivate::Text;
-}
-
-void WritePasswordJob::setBinaryData(const QByteArray &data)
-{
-    d->data = data;
-    d->mode = JobPrivate::Binary;
-}
-
-bool WritePasswordJob::envelopeForSmallData() const
-{
-    return static_cast<const WritePasswordJobPrivate *>(d)->envelopeForSmallData;
-}
-
-void WritePasswordJob::setEnvelopeForSmallData(bool envelope)
-{
-    static_cast<WritePasswordJobPrivate *>(d)->envelopeForSmallData = envelope;
-}
-
-DeletePasswordJob::DeletePasswordJob(const QString &service, QObject *parent)
-    : Job(new DeletePasswordJobPrivate(service, this), parent)
-{
-}
-
-DeletePasswordJob::~DeletePasswordJob() = default;
-
-ListPasswordsJob::ListPasswordsJob(const QString &service, QObject *parent)
-    : Job(new ListPasswordsJobPrivate(service, this), parent)
-{
-}
-
-ListPasswordsJob::~ListPasswordsJob() = default;
-
-QStringList ListPasswordsJob::keys() const
-{
-    return static_cast<const ListPasswordsJobPrivate *>(d)->keys;
-}
-
-QStringList ListPasswordsJob::keyPairsWithoutData() const
-{
-    return static_cast<const ListPasswordsJobPrivate *>(d)->keyPairsWithoutData;
-}
-
-QStringList ListPasswordsJob::dataWithoutKeyPair() const
-{
-    return static_cast<const ListPasswordsJobPrivate *>(d)->dataWithoutKeyPair;
-}
-
-DeleteAllPasswordsJob::DeleteAllPasswordsJob(const QString &service, QObject *parent)
-    : Job(new DeleteAllPasswordsJobPrivate(service, this), parent)
-{
-}
-
-DeleteAllPasswordsJob::~DeleteAllPasswordsJob() = default;
-
 JobPrivate::JobPrivate(const QString &service, Job *q)
     : q(q)
     , service(service)
@@ -252,6 +165,16 @@ JobPrivate::~JobPrivate()
 {
     if (reply)
         reply->receiverDestroyed();
+}
+
+QString JobPrivate::modeToString(Mode mode)
+{
+    return dataModeToString(mode);
+}
+
+JobPrivate::Mode JobPrivate::stringToMode(const QString &mode)
+{
+    return stringToDataMode(mode);
 }
 
 void JobPrivate::runInBackground(std::function<void()> keyStoreWork, std::function<void()> continuation)
@@ -273,57 +196,9 @@ void JobPrivate::kwalletOpenFinished(QDBusPendingCallWatcher *)
 {
 }
 
-ReadPasswordJobPrivate::ReadPasswordJobPrivate(const QString &service, ReadPasswordJob *q)
-    : JobPrivate(service, q)
-{
-}
-
-ReadPasswordJobPrivate::~ReadPasswordJobPrivate() = default;
-
-// No wallet replies arrive on Android; the slots only keep the class's meta-object and virtual table fixed.
-void ReadPasswordJobPrivate::kwalletOpenFinished(QDBusPendingCallWatcher *)
-{
-}
-
-void ReadPasswordJobPrivate::kwalletEntryTypeFinished(QDBusPendingCallWatcher *)
-{
-}
-
-void ReadPasswordJobPrivate::kwalletFinished(QDBusPendingCallWatcher *)
-{
-}
-
-WritePasswordJobPrivate::WritePasswordJobPrivate(const QString &service, WritePasswordJob *q)
-    : JobPrivate(service, q)
-{
-}
-
-WritePasswordJobPrivate::~WritePasswordJobPrivate() = default;
-
-DeletePasswordJobPrivate::DeletePasswordJobPrivate(const QString &service, DeletePasswordJob *q)
-    : JobPrivate(service, q)
-{
-}
-
-DeletePasswordJobPrivate::~DeletePasswordJobPrivate() = default;
-
-ListPasswordsJobPrivate::ListPasswordsJobPrivate(const QString &service, ListPasswordsJob *q)
-    : JobPrivate(service, q)
-{
-}
-
-ListPasswordsJobPrivate::~ListPasswordsJobPrivate() = default;
-
-DeleteAllPasswordsJobPrivate::DeleteAllPasswordsJobPrivate(const QString &service, DeleteAllPasswordsJob *q)
-    : JobPrivate(service, q)
-{
-}
-
-DeleteAllPasswordsJobPrivate::~DeleteAllPasswordsJobPrivate() = default;
-
 bool isAvailable()
 {
-    return true;
+    return currentBackend().isAvailable();
 }
 
 } // namespace Pantrelle

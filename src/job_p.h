@@ -5,6 +5,8 @@
 #ifndef PANTRELLE_JOB_P_H
 #define PANTRELLE_JOB_P_H
 
+#include "settings/datamode_p.h"
+
 #include <pantrelle/keychain.h>
 #include <pantrelle/pantrelle_export.h>
 
@@ -13,7 +15,6 @@
 #include <QtCore/QPointer>
 #include <QtCore/QSettings>
 #include <QtCore/QString>
-#include <QtCore/QStringList>
 
 #include <functional>
 #include <memory>
@@ -33,12 +34,10 @@ class PANTRELLE_EXPORT JobPrivate : public QObject
 {
     Q_OBJECT
 public:
-    // The underlying type is fixed so that any int read from elsewhere is a value of the type, as
-    // modeToString() expects of the values it has no name for.
-    enum Mode : int {
-        Text = 0,
-        Binary = 1
-    };
+    // The settings' data mode under the name the job classes have always used for it.
+    using Mode = DataMode;
+    static constexpr Mode Text = DataMode::Text;
+    static constexpr Mode Binary = DataMode::Binary;
 
     JobPrivate(const QString &service, Job *q);
     ~JobPrivate() override;
@@ -46,9 +45,13 @@ public:
     static QString modeToString(Mode mode);
     static Mode stringToMode(const QString &mode);
 
-    // Runs the job's platform work; every run ends with exactly one emitFinished() or
-    // emitFinishedWithError() of q, as its last access to the job.
+    // Runs the job's work; the library's own jobs hand it to currentBackend(). Every run ends
+    // with exactly one emitFinished() or emitFinishedWithError(), as its last access to the job.
     virtual void scheduledStart() = 0;
+
+    // The ends of a run, for the backend that does the job's work.
+    void emitFinished() { q->emitFinished(); }
+    void emitFinishedWithError(Error code, const QString &message) { q->emitFinishedWithError(code, message); }
 
     virtual void kwalletFinished(QDBusPendingCallWatcher *watcher);
     virtual void kwalletOpenFinished(QDBusPendingCallWatcher *watcher);
@@ -87,67 +90,6 @@ private:
 
     // Made on the first run in the background; shared with the work in hand.
     std::shared_ptr<KeyStoreThread::Reply> reply;
-};
-
-class PANTRELLE_EXPORT ReadPasswordJobPrivate : public JobPrivate
-{
-    Q_OBJECT
-public:
-    ReadPasswordJobPrivate(const QString &service, ReadPasswordJob *q);
-    ~ReadPasswordJobPrivate() override;
-
-    void scheduledStart() override;
-
-private Q_SLOTS:
-    void kwalletOpenFinished(QDBusPendingCallWatcher *watcher) override;
-    void kwalletEntryTypeFinished(QDBusPendingCallWatcher *watcher);
-    void kwalletFinished(QDBusPendingCallWatcher *watcher) override;
-};
-
-class PANTRELLE_EXPORT WritePasswordJobPrivate : public JobPrivate
-{
-    Q_OBJECT
-public:
-    WritePasswordJobPrivate(const QString &service, WritePasswordJob *q);
-    ~WritePasswordJobPrivate() override;
-
-    void scheduledStart() override;
-
-    bool envelopeForSmallData = false;
-};
-
-class PANTRELLE_EXPORT DeletePasswordJobPrivate : public JobPrivate
-{
-    Q_OBJECT
-public:
-    DeletePasswordJobPrivate(const QString &service, DeletePasswordJob *q);
-    ~DeletePasswordJobPrivate() override;
-
-    void scheduledStart() override;
-};
-
-class PANTRELLE_EXPORT ListPasswordsJobPrivate : public JobPrivate
-{
-    Q_OBJECT
-public:
-    ListPasswordsJobPrivate(const QString &service, ListPasswordsJob *q);
-    ~ListPasswordsJobPrivate() override;
-
-    void scheduledStart() override;
-
-    QStringList keys;
-    QStringList keyPairsWithoutData;
-    QStringList dataWithoutKeyPair;
-};
-
-class PANTRELLE_EXPORT DeleteAllPasswordsJobPrivate : public JobPrivate
-{
-    Q_OBJECT
-public:
-    DeleteAllPasswordsJobPrivate(const QString &service, DeleteAllPasswordsJob *q);
-    ~DeleteAllPasswordsJobPrivate() override;
-
-    void scheduledStart() override;
 };
 
 } // namespace Pantrelle

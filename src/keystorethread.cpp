@@ -4,7 +4,7 @@
 
 #include "keystorethread_p.h"
 
-#include "android/jni/javacall_p.h"
+#include "backends/android/jni/javacall_p.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QMetaObject>

@@ -204,13 +204,13 @@ public:
     /**
      * @brief The outcome of the job's last run.
      *
-     * NoError until the job has run, and after a run that succeeded. A job run again keeps
-     * the code of its earlier run unless the new run fails.
+     * NoError until the job has run, and after a run that succeeded. A job started again
+     * reports only its new run: code and message are cleared when that run begins.
      */
     Error error() const;
 
     /**
-     * @brief The translated message that goes with error(); null when no run has failed.
+     * @brief The translated message that goes with error(); null unless the last run failed.
      *
      * The message never contains the secret. It is translated when the job reports, so a
      * QTranslator installed before the job runs takes effect.

@@ -91,14 +91,14 @@ QByteArray PlainTextStore::readData(const QString &key)
     return read(dataKey(key)).toByteArray();
 }
 
-JobPrivate::Mode PlainTextStore::readMode(const QString &key)
+DataMode PlainTextStore::readMode(const QString &key)
 {
-    return JobPrivate::stringToMode(read(typeKey(key)).toString());
+    return stringToDataMode(read(typeKey(key)).toString());
 }
 
-void PlainTextStore::write(const QString &key, const QByteArray &data, JobPrivate::Mode mode)
+void PlainTextStore::write(const QString &key, const QByteArray &data, DataMode mode)
 {
-    save({{typeKey(key), JobPrivate::modeToString(mode)}, {dataKey(key), data}}, storeAccessError, storeFormatError);
+    save({{typeKey(key), dataModeToString(mode)}, {dataKey(key), data}}, storeAccessError, storeFormatError);
 }
 
 bool PlainTextStore::keepsKey(const QString &key) const

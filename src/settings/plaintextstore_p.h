@@ -5,7 +5,7 @@
 #ifndef PANTRELLE_PLAINTEXTSTORE_P_H
 #define PANTRELLE_PLAINTEXTSTORE_P_H
 
-#include "job_p.h"
+#include "settings/datamode_p.h"
 
 #include <pantrelle/keychain.h>
 #include <pantrelle/pantrelle_export.h>
@@ -48,13 +48,13 @@ public:
     bool contains(const QString &key) const;
     QVariant read(const QString &key);
     QByteArray readData(const QString &key);
-    JobPrivate::Mode readMode(const QString &key);
+    DataMode readMode(const QString &key);
 
     // False when the settings would keep key's entry where no later reader finds it; such a key
     // is refused before anything is stored.
     bool keepsKey(const QString &key) const;
 
-    void write(const QString &key, const QByteArray &data, JobPrivate::Mode mode);
+    void write(const QString &key, const QByteArray &data, DataMode mode);
     void remove(const QString &key);
 
     // The keys that hold an entry's data, as the settings give them back (folded, relative to the

@@ -9,7 +9,7 @@
 // calls that leave a Java exception pending for the test to see under either major (Qt 6's own
 // JNI object clears it inside its calls). They are the bridge's base calls, the thin layer below
 // its wrappers; what the tests check of the bridge, they check through the wrappers.
-#include "android/jni/javacall_p.h"
+#include "backends/android/jni/javacall_p.h"
 
 using Pantrelle::JniEnvironment;
 using Pantrelle::JniObject;

@@ -2,6 +2,7 @@
 //
 // SPDX-License-Identifier: BSD-3-Clause
 
+#include "job_p.h"
 #include "settings/plaintextstore_p.h"
 
 #include <QtCore/QFile>
@@ -138,11 +139,11 @@ void TestPlainTextStore::writeThenRead_data()
     QTest::addColumn<QByteArray>("data");
     QTest::addColumn<int>("mode");
     QTest::addColumn<QString>("storedMode");
-    QTest::newRow("text") << "mail" << QByteArray("gr\xc3\xbc\xc3\x9f") << int(JobPrivate::Text) << "Text";
+    QTest::newRow("text") << "mail" << QByteArray("gr\xc3\xbc\xc3\x9f") << int(DataMode::Text) << "Text";
     QTest::newRow("binary with zero bytes")
-        << "mail" << QByteArray("\x00\x01\xff\x00", 4) << int(JobPrivate::Binary) << "Binary";
-    QTest::newRow("empty") << "mail" << QByteArray("") << int(JobPrivate::Binary) << "Binary";
-    QTest::newRow("key with groups") << "accounts/work/imap" << QByteArray("x") << int(JobPrivate::Text) << "Text";
+        << "mail" << QByteArray("\x00\x01\xff\x00", 4) << int(DataMode::Binary) << "Binary";
+    QTest::newRow("empty") << "mail" << QByteArray("") << int(DataMode::Binary) << "Binary";
+    QTest::newRow("key with groups") << "accounts/work/imap" << QByteArray("x") << int(DataMode::Text) << "Text";
 }
 
 void TestPlainTextStore::writeThenRead()
@@ -155,7 +156,7 @@ void TestPlainTextStore::writeThenRead()
     {
         const auto settings = openSettings(settingsPath());
         PlainTextStore store(QStringLiteral("service"), settings.get());
-        store.write(key, data, JobPrivate::Mode(mode));
+        store.write(key, data, DataMode(mode));
         QCOMPARE(store.error(), NoError);
         QVERIFY(store.errorString().isNull());
     }
@@ -181,17 +182,17 @@ void TestPlainTextStore::modeStrings_data()
     QTest::addColumn<int>("error");
     QTest::addColumn<QStringList>("log");
     const QStringList silent;
-    QTest::newRow("word Text") << QVariant("Text") << int(JobPrivate::Text) << int(NoError) << silent;
-    QTest::newRow("word Binary") << QVariant("Binary") << int(JobPrivate::Binary) << int(NoError) << silent;
-    QTest::newRow("numeric 1") << QVariant("1") << int(JobPrivate::Text) << int(NoError) << silent;
-    QTest::newRow("numeric 2") << QVariant("2") << int(JobPrivate::Binary) << int(NoError) << silent;
-    QTest::newRow("numeric 0") << QVariant("0") << int(JobPrivate::Text) << int(NoError)
+    QTest::newRow("word Text") << QVariant("Text") << int(DataMode::Text) << int(NoError) << silent;
+    QTest::newRow("word Binary") << QVariant("Binary") << int(DataMode::Binary) << int(NoError) << silent;
+    QTest::newRow("numeric 1") << QVariant("1") << int(DataMode::Text) << int(NoError) << silent;
+    QTest::newRow("numeric 2") << QVariant("2") << int(DataMode::Binary) << int(NoError) << silent;
+    QTest::newRow("numeric 0") << QVariant("0") << int(DataMode::Text) << int(NoError)
                                << QStringList({"default: Unexpected mode string '0'"});
-    QTest::newRow("lower case") << QVariant("binary") << int(JobPrivate::Text) << int(NoError)
+    QTest::newRow("lower case") << QVariant("binary") << int(DataMode::Text) << int(NoError)
                                 << QStringList({"default: Unexpected mode string 'binary'"});
-    QTest::newRow("empty") << QVariant("") << int(JobPrivate::Text) << int(NoError)
+    QTest::newRow("empty") << QVariant("") << int(DataMode::Text) << int(NoError)
                            << QStringList({"default: Unexpected mode string ''"});
-    QTest::newRow("missing") << QVariant() << int(JobPrivate::Text) << int(EntryNotFound)
+    QTest::newRow("missing") << QVariant() << int(DataMode::Text) << int(EntryNotFound)
                              << QStringList({"default: Unexpected mode string ''"});
 }
 
@@ -262,8 +263,8 @@ void TestPlainTextStore::removeDeletesBothValues()
     {
         const auto settings = openSettings(settingsPath());
         PlainTextStore store(QStringLiteral("service"), settings.get());
-        store.write(QStringLiteral("mail"), QByteArray("payload"), JobPrivate::Binary);
-        store.write(QStringLiteral("news"), QByteArray("other"), JobPrivate::Binary);
+        store.write(QStringLiteral("mail"), QByteArray("payload"), DataMode::Binary);
+        store.write(QStringLiteral("news"), QByteArray("other"), DataMode::Binary);
         store.remove(QStringLiteral("mail"));
         QCOMPARE(store.error(), NoError);
         store.remove(QStringLiteral("never written"));
@@ -283,7 +284,7 @@ void TestPlainTextStore::entryKeysAndRemoveEntries()
         settings->setValue(QStringLiteral("app/window/size"), 3);
         PlainTextStore store(QStringLiteral("service"), settings.get());
         for (const char *key : {"mail", "", "a//b/", "x/general", "only/type"})
-            store.write(QString::fromLatin1(key), QByteArray("payload"), JobPrivate::Binary);
+            store.write(QString::fromLatin1(key), QByteArray("payload"), DataMode::Binary);
         settings->remove(QStringLiteral("only/type/data"));
         QStringList keys = store.entryKeys();
         keys.sort();
@@ -347,7 +348,7 @@ void TestPlainTextStore::failedSyncIsReported()
     if (removing)
         store.remove(QStringLiteral("mail"));
     else
-        store.write(QStringLiteral("mail"), QByteArray("payload"), JobPrivate::Text);
+        store.write(QStringLiteral("mail"), QByteArray("payload"), DataMode::Text);
     QCOMPARE(store.error(), AccessError);
     QCOMPARE(store.errorString(), message);
 }
@@ -384,7 +385,7 @@ void TestPlainTextStore::badStatusStoresNothingButIsReported()
     if (removing)
         store.remove(QStringLiteral("present"));
     else
-        store.write(QStringLiteral("absent"), QByteArray("payload"), JobPrivate::Binary);
+        store.write(QStringLiteral("absent"), QByteArray("payload"), DataMode::Binary);
 
     QCOMPARE(int(store.error()), error);
     QCOMPARE(store.errorString(), message);
@@ -397,7 +398,7 @@ void TestPlainTextStore::suppliedSettingsStayTheCallers()
     QPointer<QSettings> settings(new QSettings(settingsPath(), QSettings::IniFormat));
     {
         PlainTextStore store(QStringLiteral("service"), settings);
-        store.write(QStringLiteral("mail"), QByteArray("payload"), JobPrivate::Binary);
+        store.write(QStringLiteral("mail"), QByteArray("payload"), DataMode::Binary);
     }
     QVERIFY(!settings.isNull());
     QVERIFY(settings->contains(QStringLiteral("mail/data")));
@@ -409,7 +410,7 @@ void TestPlainTextStore::ownSettingsBelongToTheService()
     const QString service = QStringLiteral("org.example.mail");
     {
         PlainTextStore store(service, nullptr);
-        store.write(QStringLiteral("mail"), QByteArray("payload"), JobPrivate::Binary);
+        store.write(QStringLiteral("mail"), QByteArray("payload"), DataMode::Binary);
         QCOMPARE(store.error(), NoError);
     }
 

@@ -1,0 +1,22 @@
+// SPDX-FileCopyrightText: 2026 Pantrelle developers
+//
+// SPDX-License-Identifier: BSD-3-Clause
+
+#include "backends/android/androidkeystorebackend_p.h"
+
+namespace Pantrelle {
+
+// The key store is part of every Android release the library supports.
+bool AndroidKeyStoreBackend::isAvailable() const
+{
+    return true;
+}
+
+const Backend &androidKeyStoreBackend()
+{
+    // Constant-initialised: no guard and no allocation on the way to each run.
+    static constexpr AndroidKeyStoreBackend backend;
+    return backend;
+}
+
+} // namespace Pantrelle

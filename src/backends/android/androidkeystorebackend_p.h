@@ -1,0 +1,32 @@
+// SPDX-FileCopyrightText: 2026 Pantrelle developers
+//
+// SPDX-License-Identifier: BSD-3-Clause
+
+#ifndef PANTRELLE_ANDROIDKEYSTOREBACKEND_P_H
+#define PANTRELLE_ANDROIDKEYSTOREBACKEND_P_H
+
+#include "backends/backend_p.h"
+
+namespace Pantrelle {
+
+// The jobs on the Android key store: a key pair per entry in the key store, the ciphertext and
+// the data mode in the job's settings. Each operation is defined in the file named after its job.
+class AndroidKeyStoreBackend final : public Backend
+{
+public:
+    constexpr AndroidKeyStoreBackend() = default;
+
+    bool isAvailable() const override;
+
+    void readPassword(ReadPasswordJobPrivate *job) const override;
+    void writePassword(WritePasswordJobPrivate *job) const override;
+    void deletePassword(DeletePasswordJobPrivate *job) const override;
+    void listPasswords(ListPasswordsJobPrivate *job) const override;
+    void deleteAllPasswords(DeleteAllPasswordsJobPrivate *job) const override;
+};
+
+const Backend &androidKeyStoreBackend();
+
+} // namespace Pantrelle
+
+#endif

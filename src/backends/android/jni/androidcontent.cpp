@@ -1,0 +1,19 @@
+// SPDX-FileCopyrightText: 2026 Pantrelle developers
+//
+// SPDX-License-Identifier: BSD-3-Clause
+
+#include "backends/android/jni/androidcontent_p.h"
+
+namespace Pantrelle {
+namespace android {
+namespace content {
+
+Context Context::getApplicationContext() const
+{
+    return objectCallResult<Context>(
+            jni::callObjectMethod(*this, "getApplicationContext", "()Landroid/content/Context;"));
+}
+
+} // namespace content
+} // namespace android
+} // namespace Pantrelle

@@ -1,0 +1,29 @@
+// SPDX-FileCopyrightText: 2026 Pantrelle developers
+//
+// SPDX-License-Identifier: BSD-3-Clause
+
+#ifndef PANTRELLE_READPASSWORDJOB_P_H
+#define PANTRELLE_READPASSWORDJOB_P_H
+
+#include "job_p.h"
+
+namespace Pantrelle {
+
+class PANTRELLE_EXPORT ReadPasswordJobPrivate : public JobPrivate
+{
+    Q_OBJECT
+public:
+    ReadPasswordJobPrivate(const QString &service, ReadPasswordJob *q);
+    ~ReadPasswordJobPrivate() override;
+
+    void scheduledStart() override;
+
+private Q_SLOTS:
+    void kwalletOpenFinished(QDBusPendingCallWatcher *watcher) override;
+    void kwalletEntryTypeFinished(QDBusPendingCallWatcher *watcher);
+    void kwalletFinished(QDBusPendingCallWatcher *watcher) override;
+};
+
+} // namespace Pantrelle
+
+#endif

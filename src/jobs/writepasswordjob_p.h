@@ -1,0 +1,31 @@
+// SPDX-FileCopyrightText: 2026 Pantrelle developers
+//
+// SPDX-License-Identifier: BSD-3-Clause
+
+#ifndef PANTRELLE_WRITEPASSWORDJOB_P_H
+#define PANTRELLE_WRITEPASSWORDJOB_P_H
+
+#include "job_p.h"
+
+namespace Pantrelle {
+
+class PANTRELLE_EXPORT WritePasswordJobPrivate : public JobPrivate
+{
+    Q_OBJECT
+public:
+    WritePasswordJobPrivate(const QString &service, WritePasswordJob *q);
+    ~WritePasswordJobPrivate() override;
+
+    static WritePasswordJobPrivate *get(const WritePasswordJob *job)
+    {
+        return static_cast<WritePasswordJobPrivate *>(static_cast<const Job *>(job)->d);
+    }
+
+    void scheduledStart() override;
+
+    bool envelopeForSmallData = false;
+};
+
+} // namespace Pantrelle
+
+#endif

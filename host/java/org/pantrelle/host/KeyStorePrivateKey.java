@@ -7,10 +7,14 @@ package org.pantrelle.host;
 import java.math.BigInteger;
 import java.security.InvalidKeyException;
 import java.security.PrivateKey;
+import java.security.ProviderException;
 import java.security.interfaces.DSAKey;
 import java.security.interfaces.DSAParams;
+import java.security.interfaces.DSAPrivateKey;
 import java.security.interfaces.ECKey;
+import java.security.interfaces.ECPrivateKey;
 import java.security.interfaces.RSAKey;
+import java.security.interfaces.RSAPrivateKey;
 import java.security.spec.ECParameterSpec;
 
 /**
@@ -18,6 +22,10 @@ import java.security.spec.ECParameterSpec;
  * (getFormat() and getEncoded() are null), as the platform's keys do. Only this provider's
  * cipher can use it, and only while the alias still holds an entry: a key taken before
  * deleteEntry fails from then on.
+ *
+ * Up to API 22 the platform's keys are its OpenSSL keys: RSAPrivateKey, ECPrivateKey and
+ * DSAPrivateKey, whose getters of the secret throw UnsupportedOperationException. From API 23
+ * they are RSAKey and ECKey only. Which one a caller gets is decided when the key is handed out.
  */
 public abstract class KeyStorePrivateKey implements PrivateKey {
     private static final long serialVersionUID = 1L;
@@ -34,14 +42,18 @@ public abstract class KeyStorePrivateKey implements PrivateKey {
 
     /** The key of alias in store, whose secret is material; RSA, EC or DSA. */
     static KeyStorePrivateKey of(String alias, EntryStore store, PrivateKey material) {
+        boolean openSslKeys = !ApiLevel.atLeast(23);
         if (material instanceof RSAKey rsa) {
-            return new Rsa(alias, store, material, rsa.getModulus());
+            return openSslKeys ? new OpenSslRsa(alias, store, material, rsa.getModulus())
+                    : new Rsa(alias, store, material, rsa.getModulus());
         }
         if (material instanceof ECKey ec) {
-            return new Ec(alias, store, material, ec.getParams());
+            return openSslKeys ? new OpenSslEc(alias, store, material, ec.getParams())
+                    : new Ec(alias, store, material, ec.getParams());
         }
         if (material instanceof DSAKey dsa) {
-            return new Dsa(alias, store, material, dsa.getParams());
+            return openSslKeys ? new OpenSslDsa(alias, store, material, dsa.getParams())
+                    : new Dsa(alias, store, material, dsa.getParams());
         }
         throw new IllegalArgumentException("AndroidKeyStore holds no " + material.getAlgorithm() + " keys");
     }
@@ -79,15 +91,20 @@ public abstract class KeyStorePrivateKey implements PrivateKey {
     }
 
     final boolean isLive() {
-        return store != null && store.contains(alias);
+        return new StoreReference(alias, store).isLive();
+    }
+
+    /** What the entry allows now: a lock screen removed or biometrics enrolled since may have ended it. */
+    final KeyAttributes liveAttributes() throws InvalidKeyException {
+        return new StoreReference(alias, store).liveAttributes();
     }
 
     /** Modulus only: the private exponent stays in the key store. */
-    static final class Rsa extends KeyStorePrivateKey implements RSAKey {
+    static class Rsa extends KeyStorePrivateKey implements RSAKey {
         private static final long serialVersionUID = 1L;
         private final BigInteger modulus;
 
-        private Rsa(String alias, EntryStore store, PrivateKey material, BigInteger modulus) {
+        Rsa(String alias, EntryStore store, PrivateKey material, BigInteger modulus) {
             super(alias, store, material);
             this.modulus = modulus;
         }
@@ -98,11 +115,11 @@ public abstract class KeyStorePrivateKey implements PrivateKey {
         }
     }
 
-    static final class Ec extends KeyStorePrivateKey implements ECKey {
+    static class Ec extends KeyStorePrivateKey implements ECKey {
         private static final long serialVersionUID = 1L;
         private final transient ECParameterSpec params;
 
-        private Ec(String alias, EntryStore store, PrivateKey material, ECParameterSpec params) {
+        Ec(String alias, EntryStore store, PrivateKey material, ECParameterSpec params) {
             super(alias, store, material);
             this.params = params;
         }
@@ -113,11 +130,11 @@ public abstract class KeyStorePrivateKey implements PrivateKey {
         }
     }
 
-    static final class Dsa extends KeyStorePrivateKey implements DSAKey {
+    static class Dsa extends KeyStorePrivateKey implements DSAKey {
         private static final long serialVersionUID = 1L;
         private final transient DSAParams params;
 
-        private Dsa(String alias, EntryStore store, PrivateKey material, DSAParams params) {
+        Dsa(String alias, EntryStore store, PrivateKey material, DSAParams params) {
             super(alias, store, material);
             this.params = params;
         }
@@ -125,6 +142,55 @@ public abstract class KeyStorePrivateKey implements PrivateKey {
         @Override
         public DSAParams getParams() {
             return params;
+        }
+    }
+
+    /**
+     * The secret exponent stays in the key store; asking for it throws UnsupportedOperationException,
+     * as the platform's did. The JDK's own RSA cipher, offered this key before this provider's, is
+     * given a ProviderException instead: its key factory turns that into InvalidKeyException, so
+     * that choosing a provider moves on, and a caller whose key is dead learns so as from API 23.
+     */
+    static final class OpenSslRsa extends Rsa implements RSAPrivateKey {
+        private static final long serialVersionUID = 1L;
+        private static final StackWalker CALLERS = StackWalker.getInstance(StackWalker.Option.RETAIN_CLASS_REFERENCE);
+
+        private OpenSslRsa(String alias, EntryStore store, PrivateKey material, BigInteger modulus) {
+            super(alias, store, material, modulus);
+        }
+
+        @Override
+        public BigInteger getPrivateExponent() {
+            if (CALLERS.getCallerClass().getName().startsWith("sun.security.rsa.")) {
+                throw new ProviderException("private exponent cannot be extracted");
+            }
+            throw new UnsupportedOperationException("private exponent cannot be extracted");
+        }
+    }
+
+    static final class OpenSslEc extends Ec implements ECPrivateKey {
+        private static final long serialVersionUID = 1L;
+
+        private OpenSslEc(String alias, EntryStore store, PrivateKey material, ECParameterSpec params) {
+            super(alias, store, material, params);
+        }
+
+        @Override
+        public BigInteger getS() {
+            throw new UnsupportedOperationException("private key value S cannot be extracted");
+        }
+    }
+
+    static final class OpenSslDsa extends Dsa implements DSAPrivateKey {
+        private static final long serialVersionUID = 1L;
+
+        private OpenSslDsa(String alias, EntryStore store, PrivateKey material, DSAParams params) {
+            super(alias, store, material, params);
+        }
+
+        @Override
+        public BigInteger getX() {
+            throw new UnsupportedOperationException("private key value X cannot be extracted");
         }
     }
 }

@@ -18,9 +18,10 @@ import java.security.KeyPair;
 import java.security.KeyPairGenerator;
 import java.security.KeyStore;
 import java.security.cert.X509Certificate;
-import java.util.Arrays;
+import java.util.ArrayList;
 import java.util.Collection;
 import java.util.Date;
+import java.util.List;
 import javax.security.auth.x500.X500Principal;
 import org.bouncycastle.cert.jcajce.JcaX509CertificateConverter;
 import org.bouncycastle.cert.jcajce.JcaX509v3CertificateBuilder;
@@ -31,7 +32,10 @@ import org.junit.runners.Parameterized;
 
 /**
  * Runs each test of a subclass against both stores: a directory of its own, and ":memory:",
- * emptied before every test. Helpers make key pairs and certificates the way applications do.
+ * emptied before every test, with the device's state at its defaults and the API level of the
+ * environment (the host's default without one). A subclass
+ * that runs at several levels takes storesAtLevels() as its parameters and level as the second.
+ * Helpers make key pairs and certificates the way applications do.
  */
 public abstract class KeyStoreFixture {
     static final String SUBJECT = "CN=Pantrelle, O=Rozivoz Izodivoro";
@@ -40,17 +44,33 @@ public abstract class KeyStoreFixture {
     @Parameterized.Parameter
     public String storeKind;
 
+    /** The API level the test runs at, for subclasses whose parameters name one. */
+    @Parameterized.Parameter(1)
+    public int level;
+
     Path directory;
 
     @Parameterized.Parameters(name = "{0}")
     public static Collection<Object[]> stores() {
-        return Arrays.asList(new Object[][] {{"directory"}, {HostKeyStore.MEMORY}});
+        return storesAtLevels(ApiLevel.get());
+    }
+
+    /** Both stores at each of levels. */
+    static Collection<Object[]> storesAtLevels(int... levels) {
+        List<Object[]> runs = new ArrayList<>();
+        for (int atLevel : levels) {
+            runs.add(new Object[] {"directory", atLevel});
+            runs.add(new Object[] {HostKeyStore.MEMORY, atLevel});
+        }
+        return runs;
     }
 
     @Before
     public void openStore() throws Exception {
         HostPlatform.install();
         Faults.reset();
+        DeviceState.reset();
+        ApiLevel.set(level);
         directory = Files.createTempDirectory("pantrelle-keystore-test");
         HostKeyStore.setLocation(isDirectoryStore() ? storePath().toString() : HostKeyStore.MEMORY);
         HostKeyStore.wipe();
@@ -59,6 +79,8 @@ public abstract class KeyStoreFixture {
     @After
     public void removeStore() throws Exception {
         Faults.reset();
+        DeviceState.reset();
+        ApiLevel.reset();
         HostKeyStore.wipe();
         HostKeyStore.setLocation(null);
         deleteRecursively(directory);

@@ -29,7 +29,7 @@ final class KeyAuthorization {
 
     /**
      * Throws unless the key may start an operation of purpose (a KeyProperties.PURPOSE_ value)
-     * with blockMode and padding now.
+     * with blockMode and padding now. RSA has no block mode to check: null.
      */
     static void begin(KeyAttributes key, int purpose, String blockMode, String padding) throws InvalidKeyException {
         requireIdleKeyStore("Keystore operation failed");

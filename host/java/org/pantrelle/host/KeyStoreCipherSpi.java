@@ -92,7 +92,7 @@ public final class KeyStoreCipherSpi extends CipherSpi {
             keyStoreKeyAttributes = ours.liveAttributes();
             KeyAuthorization.begin(keyStoreKeyAttributes,
                     opmode == Cipher.ENCRYPT_MODE || opmode == Cipher.WRAP_MODE ? KeyProperties.PURPOSE_ENCRYPT
-                            : KeyProperties.PURPOSE_DECRYPT, KeyProperties.BLOCK_MODE_ECB, padding);
+                            : KeyProperties.PURPOSE_DECRYPT, null, padding);
             keyStoreKey = ours;
             beganMillis = DeviceState.clockMillis();
         }

@@ -79,7 +79,7 @@ public final class AndroidKeyPairGeneratorSpi extends KeyPairGeneratorSpi {
             throw new ProviderException("cannot store the generated key pair", e);
         }
         return new KeyPair(entry.certificate().getPublicKey(),
-                KeyStorePrivateKey.of(entry.alias(), store, entry.privateKey()));
+                KeyStorePrivateKey.of(entry, store));
     }
 
     private StoredEntry newEntry(boolean encryptionRequired, int securityLevel) {

@@ -337,7 +337,7 @@ public final class AndroidKeyStoreSpi extends KeyStoreSpi {
     }
 
     private KeyStorePrivateKey privateKeyOf(StoredEntry entry) {
-        return KeyStorePrivateKey.of(entry.alias(), store, entry.privateKey());
+        return KeyStorePrivateKey.of(entry, store);
     }
 
     private KeyStoreSecretKey secretKeyOf(StoredEntry entry) {

@@ -33,27 +33,32 @@ public abstract class KeyStorePrivateKey implements PrivateKey {
     private final String alias;
     private final transient EntryStore store;
     private final transient PrivateKey material;
+    private final transient KeyAttributes attributes;
 
-    private KeyStorePrivateKey(String alias, EntryStore store, PrivateKey material) {
+    private KeyStorePrivateKey(String alias, EntryStore store, KeyAttributes attributes, PrivateKey material) {
         this.alias = alias;
         this.store = store;
         this.material = material;
+        this.attributes = attributes;
     }
 
-    /** The key of alias in store, whose secret is material; RSA, EC or DSA. */
-    static KeyStorePrivateKey of(String alias, EntryStore store, PrivateKey material) {
+    /** The key of entry, a private key entry of store; RSA, EC or DSA. */
+    static KeyStorePrivateKey of(StoredEntry entry, EntryStore store) {
+        String alias = entry.alias();
+        KeyAttributes attributes = entry.attributes();
+        PrivateKey material = entry.privateKey();
         boolean openSslKeys = !ApiLevel.atLeast(23);
         if (material instanceof RSAKey rsa) {
-            return openSslKeys ? new OpenSslRsa(alias, store, material, rsa.getModulus())
-                    : new Rsa(alias, store, material, rsa.getModulus());
+            return openSslKeys ? new OpenSslRsa(alias, store, attributes, material, rsa.getModulus())
+                    : new Rsa(alias, store, attributes, material, rsa.getModulus());
         }
         if (material instanceof ECKey ec) {
-            return openSslKeys ? new OpenSslEc(alias, store, material, ec.getParams())
-                    : new Ec(alias, store, material, ec.getParams());
+            return openSslKeys ? new OpenSslEc(alias, store, attributes, material, ec.getParams())
+                    : new Ec(alias, store, attributes, material, ec.getParams());
         }
         if (material instanceof DSAKey dsa) {
-            return openSslKeys ? new OpenSslDsa(alias, store, material, dsa.getParams())
-                    : new Dsa(alias, store, material, dsa.getParams());
+            return openSslKeys ? new OpenSslDsa(alias, store, attributes, material, dsa.getParams())
+                    : new Dsa(alias, store, attributes, material, dsa.getParams());
         }
         throw new IllegalArgumentException("AndroidKeyStore holds no " + material.getAlgorithm() + " keys");
     }
@@ -94,9 +99,12 @@ public abstract class KeyStorePrivateKey implements PrivateKey {
         return new StoreReference(alias, store).isLive();
     }
 
-    /** What the entry allows now: a lock screen removed or biometrics enrolled since may have ended it. */
+    /**
+     * What the entry allows now. Only a restricted key can be ended by the device (a lock screen
+     * removed, biometrics enrolled) after it was handed out; the others need no second reading.
+     */
     final KeyAttributes liveAttributes() throws InvalidKeyException {
-        return new StoreReference(alias, store).liveAttributes();
+        return attributes.restricted() ? new StoreReference(alias, store).liveAttributes() : attributes;
     }
 
     /** Modulus only: the private exponent stays in the key store. */
@@ -104,8 +112,8 @@ public abstract class KeyStorePrivateKey implements PrivateKey {
         private static final long serialVersionUID = 1L;
         private final BigInteger modulus;
 
-        Rsa(String alias, EntryStore store, PrivateKey material, BigInteger modulus) {
-            super(alias, store, material);
+        Rsa(String alias, EntryStore store, KeyAttributes attributes, PrivateKey material, BigInteger modulus) {
+            super(alias, store, attributes, material);
             this.modulus = modulus;
         }
 
@@ -119,8 +127,9 @@ public abstract class KeyStorePrivateKey implements PrivateKey {
         private static final long serialVersionUID = 1L;
         private final transient ECParameterSpec params;
 
-        Ec(String alias, EntryStore store, PrivateKey material, ECParameterSpec params) {
-            super(alias, store, material);
+        Ec(String alias, EntryStore store, KeyAttributes attributes, PrivateKey material,
+                ECParameterSpec params) {
+            super(alias, store, attributes, material);
             this.params = params;
         }
 
@@ -134,8 +143,8 @@ public abstract class KeyStorePrivateKey implements PrivateKey {
         private static final long serialVersionUID = 1L;
         private final transient DSAParams params;
 
-        Dsa(String alias, EntryStore store, PrivateKey material, DSAParams params) {
-            super(alias, store, material);
+        Dsa(String alias, EntryStore store, KeyAttributes attributes, PrivateKey material, DSAParams params) {
+            super(alias, store, attributes, material);
             this.params = params;
         }
 
@@ -155,8 +164,9 @@ public abstract class KeyStorePrivateKey implements PrivateKey {
         private static final long serialVersionUID = 1L;
         private static final StackWalker CALLERS = StackWalker.getInstance(StackWalker.Option.RETAIN_CLASS_REFERENCE);
 
-        private OpenSslRsa(String alias, EntryStore store, PrivateKey material, BigInteger modulus) {
-            super(alias, store, material, modulus);
+        private OpenSslRsa(String alias, EntryStore store, KeyAttributes attributes,
+                PrivateKey material, BigInteger modulus) {
+            super(alias, store, attributes, material, modulus);
         }
 
         @Override
@@ -171,8 +181,9 @@ public abstract class KeyStorePrivateKey implements PrivateKey {
     static final class OpenSslEc extends Ec implements ECPrivateKey {
         private static final long serialVersionUID = 1L;
 
-        private OpenSslEc(String alias, EntryStore store, PrivateKey material, ECParameterSpec params) {
-            super(alias, store, material, params);
+        private OpenSslEc(String alias, EntryStore store, KeyAttributes attributes,
+                PrivateKey material, ECParameterSpec params) {
+            super(alias, store, attributes, material, params);
         }
 
         @Override
@@ -184,8 +195,9 @@ public abstract class KeyStorePrivateKey implements PrivateKey {
     static final class OpenSslDsa extends Dsa implements DSAPrivateKey {
         private static final long serialVersionUID = 1L;
 
-        private OpenSslDsa(String alias, EntryStore store, PrivateKey material, DSAParams params) {
-            super(alias, store, material, params);
+        private OpenSslDsa(String alias, EntryStore store, KeyAttributes attributes,
+                PrivateKey material, DSAParams params) {
+            super(alias, store, attributes, material, params);
         }
 
         @Override

@@ -67,9 +67,10 @@ public final class DeviceState {
     }
 
     /**
-     * The user removed the secure lock screen: Faults' "no secure lock screen" goes on; below
-     * API 31 entries made with setEncryptionRequired are deleted, and from API 23 on keys bound to
-     * user authentication become permanently invalid, as on a device.
+     * The user removed the secure lock screen: Faults' "no secure lock screen" goes on, and the
+     * store at HostKeyStore.location() loses what a device's loses. Up to API 22 that is every
+     * entry; from 23 the entries made with setEncryptionRequired (until 31, which ignores it), and
+     * keys bound to user authentication become permanently invalid.
      */
     public static void removeSecureLockScreen() throws KeyStoreException {
         Faults.setNoSecureLockScreen(true);

@@ -14,12 +14,17 @@ final class KeyStoreEvents {
     }
 
     /**
-     * Applies cause to every entry of the store at HostKeyStore.location(): removing the lock
-     * screen deletes entries kept encrypted with it (until API 31, which ignores that request) and
-     * ends keys bound to authentication (API 23 on); a new biometric enrolment ends keys that only
-     * a biometric unlocks and that are invalidated by enrolment.
+     * Applies cause to every entry of the store at HostKeyStore.location(). Removing the lock
+     * screen empties the whole store up to API 22; from 23 it deletes only the entries kept
+     * encrypted with it (until 31, which ignores that request) and ends keys bound to
+     * authentication. A new biometric enrolment ends keys that only a biometric unlocks and that
+     * are invalidated by enrolment.
      */
     static void invalidate(Cause cause) throws KeyStoreException {
+        if (cause == Cause.LOCK_SCREEN_REMOVED && !ApiLevel.atLeast(23)) {
+            HostKeyStore.wipe();
+            return;
+        }
         EntryStore store = HostKeyStore.open(HostKeyStore.location());
         for (String alias : store.aliases()) {
             StoredEntry entry = store.read(alias);

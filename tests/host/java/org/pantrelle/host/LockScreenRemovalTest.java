@@ -26,9 +26,9 @@ import org.junit.runner.RunWith;
 import org.junit.runners.Parameterized;
 
 /**
- * Removing the secure lock screen: up to API 30 it deletes the entries kept encrypted with it
- * (API 31 ignores setEncryptionRequired), and from API 23 it ends the keys bound to user
- * authentication for good. Every other entry stays.
+ * Removing the secure lock screen: up to API 22 it empties the key store; from 23 to 30 it
+ * deletes the entries kept encrypted with it (31 ignores setEncryptionRequired) and every other
+ * entry stays; from 23 it also ends the keys bound to user authentication for good.
  */
 @RunWith(Parameterized.class)
 public class LockScreenRemovalTest extends KeyStoreFixture {
@@ -56,17 +56,19 @@ public class LockScreenRemovalTest extends KeyStoreFixture {
         DeviceState.removeSecureLockScreen();
 
         KeyStore keyStore = loadedKeyStore();
-        boolean wiped = level < 31;
+        boolean plainStay = level >= 23;
+        boolean encryptedStay = level >= 31;
         Object[][] rows = {
-            {"generated/plain", true},
-            {"imported/plain", true},
-            {"generated/encrypted", !wiped},
-            {"imported/encrypted", !wiped},
+            {"generated/plain", plainStay},
+            {"imported/plain", plainStay},
+            {"generated/encrypted", encryptedStay},
+            {"imported/encrypted", encryptedStay},
         };
         for (Object[] row : rows) {
             assertEquals((String) row[0], row[1], keyStore.containsAlias((String) row[0]));
         }
-        assertEquals(wiped ? 2 : 4, keyStore.size());
+        assertEquals((plainStay ? 2 : 0) + (encryptedStay ? 2 : 0), keyStore.size());
+        assertTrue(Faults.noSecureLockScreen());
     }
 
     @Test

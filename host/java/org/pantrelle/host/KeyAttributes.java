@@ -84,7 +84,7 @@ record KeyAttributes(
         return (purposes & purpose) == purpose;
     }
 
-    /** Whether the list of what a legacy key has no list of, or a restricted key's list, has value. */
+    /** Whether value is among allowed; a key that is not restricted allows every value. */
     boolean lists(String[] allowed, String value) {
         return !restricted || Arrays.stream(allowed).anyMatch(value::equalsIgnoreCase);
     }

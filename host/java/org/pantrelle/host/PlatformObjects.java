@@ -9,9 +9,9 @@ import java.lang.reflect.Constructor;
 import java.lang.reflect.InvocationTargetException;
 
 /**
- * Makes the Android objects whose constructors the platform keeps to itself (KeyInfo,
- * KeyGenParameterSpec's, android.security.KeyStoreException): the stand-ins keep them
- * package-private so that their public members are exactly the platform's.
+ * Makes the Android objects whose constructors the platform keeps to itself (KeyInfo and
+ * android.security.KeyStoreException): the stand-ins keep them package-private, so that their
+ * public members are exactly the platform's.
  */
 final class PlatformObjects {
     private PlatformObjects() {

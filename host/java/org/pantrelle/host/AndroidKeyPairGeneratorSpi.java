@@ -5,6 +5,8 @@
 package org.pantrelle.host;
 
 import android.security.KeyPairGeneratorSpec;
+import android.security.keystore.KeyGenParameterSpec;
+import android.security.keystore.KeyProperties;
 import java.security.GeneralSecurityException;
 import java.security.InvalidAlgorithmParameterException;
 import java.security.KeyPair;
@@ -17,11 +19,16 @@ import java.security.cert.X509Certificate;
 import java.security.spec.AlgorithmParameterSpec;
 
 /**
- * KeyPairGenerator "RSA" of "AndroidKeyStore": makes the pair that a KeyPairGeneratorSpec
- * describes and stores it under the KeyPairGeneratorSpec's alias, as the platform's generator does.
+ * KeyPairGenerator "RSA" of "AndroidKeyStore": makes the pair that a KeyPairGeneratorSpec, or
+ * from API 23 a KeyGenParameterSpec, describes and stores it under the spec's alias, as the
+ * platform's generator does.
  */
 public final class AndroidKeyPairGeneratorSpi extends KeyPairGeneratorSpi {
-    private KeyPairGeneratorSpec spec;
+    private static final int DEFAULT_KEY_SIZE = 2048;
+    private static final String FAILED = "Failed to generate key pair.";
+
+    private KeyPairGeneratorSpec legacySpec;
+    private KeyGenParameterSpec spec;
     private SecureRandom random;
 
     @Override
@@ -32,29 +39,39 @@ public final class AndroidKeyPairGeneratorSpi extends KeyPairGeneratorSpi {
     @Override
     public void initialize(AlgorithmParameterSpec params, SecureRandom random)
             throws InvalidAlgorithmParameterException {
-        if (!(params instanceof KeyPairGeneratorSpec)) {
-            throw new InvalidAlgorithmParameterException(
-                    "params must be of type " + KeyPairGeneratorSpec.class.getName());
+        legacySpec = null;
+        spec = null;
+        if (params instanceof KeyGenParameterSpec modern && ApiLevel.atLeast(23)) {
+            KeyGenerationChecks.requireUsableAuthentication(modern);
+            spec = modern;
+        } else if (params instanceof KeyPairGeneratorSpec legacy) {
+            legacySpec = legacy;
+        } else {
+            throw new InvalidAlgorithmParameterException("params must be of type " + (ApiLevel.atLeast(23)
+                    ? KeyGenParameterSpec.class.getName() + " or " : "") + KeyPairGeneratorSpec.class.getName());
         }
-        this.spec = (KeyPairGeneratorSpec) params;
         this.random = random;
     }
 
     @Override
     public KeyPair generateKeyPair() {
-        if (spec == null) {
+        if (legacySpec == null && spec == null) {
             throw new IllegalStateException(
                     "Must call initialize with an " + KeyPairGeneratorSpec.class.getName() + " first");
         }
         if (Faults.keyGenerationFails()) {
             throw new ProviderException("key generation fails (fault switched on)");
         }
-        if (spec.isEncryptionRequired() && Faults.noSecureLockScreen()) {
+        KeyAuthorization.requireIdleKeyStore(FAILED);
+        boolean encryptionRequired = legacySpec != null && legacySpec.isEncryptionRequired() && !ApiLevel.atLeast(31);
+        if (encryptionRequired && Faults.noSecureLockScreen()) {
             throw new IllegalStateException(
                     "Android keystore must be in initialized and unlocked state if encryption is required");
         }
+        int securityLevel = spec == null ? KeyProperties.SECURITY_LEVEL_SOFTWARE
+                : KeyGenerationChecks.securityLevel(spec, FAILED);
         // A new pair replaces whatever the alias held, as on the platform.
-        StoredEntry entry = newEntry();
+        StoredEntry entry = newEntry(encryptionRequired, securityLevel);
         EntryStore store = HostKeyStore.open(HostKeyStore.location());
         try {
             store.store(entry);
@@ -62,21 +79,32 @@ public final class AndroidKeyPairGeneratorSpi extends KeyPairGeneratorSpi {
             throw new ProviderException("cannot store the generated key pair", e);
         }
         return new KeyPair(entry.certificate().getPublicKey(),
-                KeyStorePrivateKey.of(entry.alias(), store, entry.privateKey()));
+                KeyStorePrivateKey.of(entry, store));
     }
 
-    private StoredEntry newEntry() {
+    private StoredEntry newEntry(boolean encryptionRequired, int securityLevel) {
+        int keySize = legacySpec != null ? legacySpec.getKeySize()
+                : spec.getKeySize() == -1 ? DEFAULT_KEY_SIZE : spec.getKeySize();
         try {
-            KeyPairGenerator generator = KeyPairGenerator.getInstance(spec.getKeyType(), "SunRsaSign");
+            KeyPairGenerator generator = KeyPairGenerator.getInstance("RSA", "SunRsaSign");
             if (random == null) {
-                generator.initialize(spec.getKeySize());
+                generator.initialize(keySize);
             } else {
-                generator.initialize(spec.getKeySize(), random);
+                generator.initialize(keySize, random);
             }
             KeyPair pair = generator.generateKeyPair();
-            return new StoredEntry(spec.getKeystoreAlias(), System.currentTimeMillis(), pair.getPrivate(),
-                    new X509Certificate[] {SelfSignedCertificate.issue(pair, spec)});
-        } catch (GeneralSecurityException e) {
+            X509Certificate certificate = legacySpec != null
+                    ? SelfSignedCertificate.issue(pair, legacySpec.getSubjectDN(), legacySpec.getSerialNumber(),
+                            legacySpec.getStartDate(), legacySpec.getEndDate())
+                    : SelfSignedCertificate.issue(pair, spec.getCertificateSubject(), spec.getCertificateSerialNumber(),
+                            spec.getCertificateNotBefore(), spec.getCertificateNotAfter());
+            String alias = legacySpec != null ? legacySpec.getKeystoreAlias() : spec.getKeystoreAlias();
+            KeyAttributes attributes = spec != null ? KeyAttributes.generated(spec, keySize, securityLevel)
+                    : encryptionRequired ? KeyAttributes.legacy(KeyProperties.ORIGIN_GENERATED, keySize, true)
+                    : KeyAttributes.LEGACY;
+            return new StoredEntry(alias, System.currentTimeMillis(), pair.getPrivate(),
+                    new X509Certificate[] {certificate}, null, attributes);
+        } catch (IllegalArgumentException | GeneralSecurityException e) {
             throw new ProviderException("cannot generate the key pair", e);
         }
     }

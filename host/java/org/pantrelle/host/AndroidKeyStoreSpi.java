@@ -5,6 +5,7 @@
 package org.pantrelle.host;
 
 import android.security.KeyStoreParameter;
+import android.security.keystore.KeyProperties;
 import java.io.ByteArrayInputStream;
 import java.io.IOException;
 import java.io.InputStream;
@@ -32,9 +33,10 @@ import java.util.List;
 import java.util.Set;
 
 /**
- * KeyStore "AndroidKeyStore", as the platform's of API 18 to 22 behaves: private key entries,
- * made by KeyPairGenerator "RSA" of the same provider or imported (RSA, EC and DSA keys in
- * PKCS#8 with an X.509 chain), and trusted certificate entries. Every new entry replaces what its
+ * KeyStore "AndroidKeyStore", as the platform's behaves at the API level played: private key
+ * entries, made by KeyPairGenerator "RSA" of the same provider or imported (RSA, EC and, up to
+ * API 22, DSA keys in PKCS#8 with an X.509 chain), trusted certificate entries, and from API 23
+ * the secret keys that KeyGenerator "AES" of the same provider makes. Every new entry replaces what its
  * alias held. Private keys never leave in the clear (see KeyStorePrivateKey), and certificates
  * name their subject and issuer as X500Principals (see KeyStoreCertificate).
  *
@@ -84,8 +86,11 @@ public final class AndroidKeyStoreSpi extends KeyStoreSpi {
         if (entry == null) {
             return null;
         }
-        if (!entry.isKeyEntry()) {
+        if (entry.isCertificateEntry()) {
             return new KeyStore.TrustedCertificateEntry(KeyStoreCertificate.of(entry.certificate()));
+        }
+        if (entry.isSecretKeyEntry()) {
+            return new KeyStore.SecretKeyEntry(secretKeyOf(entry));
         }
         if (protParam != null && !(protParam instanceof KeyStore.PasswordProtection)) {
             throw new UnrecoverableEntryException("ProtectionParameter object is not PasswordProtection: " + protParam);
@@ -99,8 +104,8 @@ public final class AndroidKeyStoreSpi extends KeyStoreSpi {
         if (entry == null) {
             return false;
         }
-        return entryClass.isAssignableFrom(
-                entry.isKeyEntry() ? KeyStore.PrivateKeyEntry.class : KeyStore.TrustedCertificateEntry.class);
+        return entryClass.isAssignableFrom(entry.isPrivateKeyEntry() ? KeyStore.PrivateKeyEntry.class
+                : entry.isSecretKeyEntry() ? KeyStore.SecretKeyEntry.class : KeyStore.TrustedCertificateEntry.class);
     }
 
     /** The password is ignored, as on the platform. */
@@ -114,19 +119,22 @@ public final class AndroidKeyStoreSpi extends KeyStoreSpi {
             unrecoverable.initCause(e);
             throw unrecoverable;
         }
-        return entry == null || !entry.isKeyEntry() ? null : privateKeyOf(entry);
+        if (entry == null || entry.isCertificateEntry()) {
+            return null;
+        }
+        return entry.isSecretKeyEntry() ? secretKeyOf(entry) : privateKeyOf(entry);
     }
 
     @Override
     public Certificate[] engineGetCertificateChain(String alias) {
         StoredEntry entry = readUnchecked(alias);
-        return entry == null || !entry.isKeyEntry() ? null : KeyStoreCertificate.of(entry.chain());
+        return entry == null || !entry.isPrivateKeyEntry() ? null : KeyStoreCertificate.of(entry.chain());
     }
 
     @Override
     public Certificate engineGetCertificate(String alias) {
         StoredEntry entry = readUnchecked(alias);
-        return entry == null ? null : KeyStoreCertificate.of(entry.certificate());
+        return entry == null || entry.isSecretKeyEntry() ? null : KeyStoreCertificate.of(entry.certificate());
     }
 
     @Override
@@ -219,7 +227,7 @@ public final class AndroidKeyStoreSpi extends KeyStoreSpi {
     @Override
     public boolean engineIsCertificateEntry(String alias) {
         StoredEntry entry = readUnchecked(alias);
-        return entry != null && !entry.isKeyEntry();
+        return entry != null && entry.isCertificateEntry();
     }
 
     /** Key entries are searched before trusted certificates, as on the platform. */
@@ -231,7 +239,7 @@ public final class AndroidKeyStoreSpi extends KeyStoreSpi {
         String trusted = null;
         for (String alias : listAliases()) {
             StoredEntry entry = readUnchecked(alias);
-            if (entry == null || !entry.certificate().equals(cert)) {
+            if (entry == null || entry.isSecretKeyEntry() || !entry.certificate().equals(cert)) {
                 continue;
             }
             if (entry.isKeyEntry()) {
@@ -274,10 +282,14 @@ public final class AndroidKeyStoreSpi extends KeyStoreSpi {
         for (int i = 0; i < chain.length; ++i) {
             parsedChain[i] = parsed(chain[i], i);
         }
-        if (param != null && param.isEncryptionRequired() && Faults.noSecureLockScreen()) {
+        // API 31 ignores the request for encryption at rest.
+        boolean encryptionRequired = param != null && param.isEncryptionRequired() && !ApiLevel.atLeast(31);
+        if (encryptionRequired && Faults.noSecureLockScreen()) {
             throw new KeyStoreException(ENCRYPTION_NEEDS_LOCK_SCREEN);
         }
-        store.store(new StoredEntry(alias, System.currentTimeMillis(), material, parsedChain));
+        KeyAttributes attributes = encryptionRequired ? KeyAttributes.legacy(KeyProperties.ORIGIN_IMPORTED, 0, true)
+                : KeyAttributes.LEGACY;
+        store.store(new StoredEntry(alias, System.currentTimeMillis(), material, parsedChain, null, attributes));
     }
 
     /** The JDK's own key of a PKCS#8 encoding, as the platform's key store takes keys in. */
@@ -288,6 +300,9 @@ public final class AndroidKeyStoreSpi extends KeyStoreSpi {
         byte[] encoded = key.getEncoded();
         if (encoded == null) {
             throw new KeyStoreException("PrivateKey has no encoding");
+        }
+        if (key.getAlgorithm().equals("DSA") && ApiLevel.atLeast(23)) {
+            throw new KeyStoreException("Unsupported key algorithm: DSA");
         }
         if (!IMPORTABLE_ALGORITHMS.contains(key.getAlgorithm())) {
             throw new KeyStoreException("Couldn't put private key in keystore: AndroidKeyStore holds RSA, EC and DSA"
@@ -322,7 +337,11 @@ public final class AndroidKeyStoreSpi extends KeyStoreSpi {
     }
 
     private KeyStorePrivateKey privateKeyOf(StoredEntry entry) {
-        return KeyStorePrivateKey.of(entry.alias(), store, entry.privateKey());
+        return KeyStorePrivateKey.of(entry, store);
+    }
+
+    private KeyStoreSecretKey secretKeyOf(StoredEntry entry) {
+        return new KeyStoreSecretKey(entry.alias(), store, entry.secretKey());
     }
 
     private StoredEntry read(String alias) throws KeyStoreException {

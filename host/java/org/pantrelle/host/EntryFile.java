@@ -10,6 +10,7 @@ import java.nio.ByteBuffer;
 import java.nio.CharBuffer;
 import java.nio.charset.StandardCharsets;
 import java.security.GeneralSecurityException;
+import java.security.Key;
 import java.security.KeyFactory;
 import java.security.MessageDigest;
 import java.security.NoSuchAlgorithmException;
@@ -17,8 +18,13 @@ import java.security.PrivateKey;
 import java.security.cert.CertificateFactory;
 import java.security.cert.X509Certificate;
 import java.security.spec.PKCS8EncodedKeySpec;
+import java.util.ArrayList;
+import java.util.HashMap;
 import java.util.HexFormat;
+import java.util.List;
+import java.util.Map;
 import java.util.regex.Pattern;
+import javax.crypto.spec.SecretKeySpec;
 
 /**
  * The file of one entry and its name.
@@ -31,15 +37,24 @@ import java.util.regex.Pattern;
  * <li>2, any other entry: key algorithm length (u16) and its UTF-8 bytes, empty for a trusted
  * certificate, PKCS#8 private key length (i32) and bytes (none for a trusted certificate), number
  * of certificates (i32), and each certificate's DER length (i32) and bytes;</li>
+ * <li>3, a key with attributes (made with a KeyGenParameterSpec, or guarded by the lock screen)
+ * or a secret key: key algorithm length (u16) and its UTF-8 bytes, kind (u8: 1 private key, 2
+ * secret key), key length (i32) and bytes (PKCS#8 for a private key, the raw key for a secret
+ * one), number of certificates (i32, 0 for a secret key) and each as in version 2, number of
+ * attributes (i32) and each one's name and value as UTF-8 text, each length (u16) and bytes;</li>
  * </ul>
- * and nothing after. Entries that version 1 can hold are always written in it, so that files of
- * every release stay alike for them. The alias is kept as UTF-16 code units because every Java
+ * and nothing after. Entries that an earlier version can hold are always written in it, so that
+ * files of every release stay alike for them. The alias is kept as UTF-16 code units because every Java
  * string survives them, unpaired surrogates included, which an encoding into UTF-8 would replace.
  */
 final class EntryFile {
     private static final int MAGIC = 0x50484b53; // "PHKS"
     private static final short RSA_WITH_ONE_CERTIFICATE = 1;
     private static final short ANY_ENTRY = 2;
+    private static final short KEY_WITH_ATTRIBUTES = 3;
+    private static final byte PRIVATE_KEY = 1;
+    private static final byte SECRET_KEY = 2;
+    private static final int MAXIMUM_ATTRIBUTES = 256;
     private static final int MAXIMUM_CHAIN_LENGTH = 64;
     private static final String SUFFIX = ".key";
     private static final Pattern NAME = Pattern.compile("[0-9a-f]{64}\\" + SUFFIX);
@@ -65,21 +80,18 @@ final class EntryFile {
     }
 
     static byte[] encode(StoredEntry entry) {
-        X509Certificate[] chain = entry.chain();
-        byte[][] certificates = new byte[chain.length][];
+        byte[][] certificates = encodedCertificates(entry.chain());
         int certificateBytes = 0;
-        for (int i = 0; i < chain.length; ++i) {
-            try {
-                certificates[i] = chain[i].getEncoded();
-            } catch (GeneralSecurityException e) {
-                throw new IllegalStateException("a certificate parsed here could not be encoded", e);
-            }
-            certificateBytes += 4 + certificates[i].length;
+        for (byte[] certificate : certificates) {
+            certificateBytes += 4 + certificate.length;
         }
         byte[] alias = aliasBytes(entry.alias());
-        byte[] key = entry.isKeyEntry() ? entry.privateKey().getEncoded() : new byte[0];
-        String algorithm = entry.isKeyEntry() ? entry.privateKey().getAlgorithm() : "";
-        boolean firstVersion = algorithm.equals("RSA") && chain.length == 1;
+        if (entry.isSecretKeyEntry() || !entry.attributes().isLegacy()) {
+            return encodeWithAttributes(entry, alias, certificates, certificateBytes);
+        }
+        byte[] key = entry.isPrivateKeyEntry() ? entry.privateKey().getEncoded() : new byte[0];
+        String algorithm = entry.isPrivateKeyEntry() ? entry.privateKey().getAlgorithm() : "";
+        boolean firstVersion = algorithm.equals("RSA") && certificates.length == 1;
         byte[] algorithmName = algorithm.getBytes(StandardCharsets.UTF_8);
 
         int length = 4 + 2 + 4 + alias.length + 8 + 4 + key.length + certificateBytes
@@ -101,6 +113,52 @@ final class EntryFile {
         return out.array();
     }
 
+    private static byte[] encodeWithAttributes(StoredEntry entry, byte[] alias, byte[][] certificates,
+            int certificateBytes) {
+        Key key = entry.isSecretKeyEntry() ? entry.secretKey() : entry.privateKey();
+        byte[] keyBytes = key.getEncoded();
+        byte[] algorithmName = key.getAlgorithm().getBytes(StandardCharsets.UTF_8);
+        List<byte[]> texts = new ArrayList<>();
+        int textBytes = 0;
+        for (Map.Entry<String, String> attribute : entry.attributes().toText().entrySet()) {
+            for (String text : new String[] {attribute.getKey(), attribute.getValue()}) {
+                byte[] bytes = text.getBytes(StandardCharsets.UTF_8);
+                texts.add(bytes);
+                textBytes += 2 + bytes.length;
+            }
+        }
+        int length = 4 + 2 + 4 + alias.length + 8 + 2 + algorithmName.length + 1 + 4 + keyBytes.length + 4
+                + certificateBytes + 4 + textBytes;
+        ByteBuffer out = ByteBuffer.allocate(length);
+        out.putInt(MAGIC).putShort(KEY_WITH_ATTRIBUTES);
+        out.putInt(entry.alias().length()).put(alias);
+        out.putLong(entry.creationMillis());
+        out.putShort((short) algorithmName.length).put(algorithmName);
+        out.put(entry.isSecretKeyEntry() ? SECRET_KEY : PRIVATE_KEY);
+        out.putInt(keyBytes.length).put(keyBytes);
+        out.putInt(certificates.length);
+        for (byte[] certificate : certificates) {
+            out.putInt(certificate.length).put(certificate);
+        }
+        out.putInt(texts.size() / 2);
+        for (byte[] text : texts) {
+            out.putShort((short) text.length).put(text);
+        }
+        return out.array();
+    }
+
+    private static byte[][] encodedCertificates(X509Certificate[] chain) {
+        byte[][] certificates = new byte[chain.length][];
+        for (int i = 0; i < chain.length; ++i) {
+            try {
+                certificates[i] = chain[i].getEncoded();
+            } catch (GeneralSecurityException e) {
+                throw new IllegalStateException("a certificate parsed here could not be encoded", e);
+            }
+        }
+        return certificates;
+    }
+
     /** The alias a file says it holds, reading no more than its header. */
     static String decodeAlias(byte[] file) throws MalformedEntryException {
         ByteBuffer in = ByteBuffer.wrap(file);
@@ -114,31 +172,77 @@ final class EntryFile {
         String alias = readAlias(in);
         try {
             long creationMillis = in.getLong();
+            if (version == KEY_WITH_ATTRIBUTES) {
+                return decodeWithAttributes(in, alias, creationMillis);
+            }
             String algorithm = "RSA";
             if (version == ANY_ENTRY) {
-                algorithm = new String(readBytes(in, Short.toUnsignedInt(in.getShort())), StandardCharsets.UTF_8);
+                algorithm = readText(in);
             }
             byte[] key = readBytes(in, in.getInt());
             int certificateCount = version == ANY_ENTRY ? in.getInt() : 1;
-            if (certificateCount < 1 || certificateCount > MAXIMUM_CHAIN_LENGTH) {
-                throw new MalformedEntryException("bad certificate count " + certificateCount);
-            }
-            X509Certificate[] chain = new X509Certificate[certificateCount];
-            CertificateFactory factory = CertificateFactory.getInstance("X.509");
-            for (int i = 0; i < certificateCount; ++i) {
-                chain[i] = (X509Certificate) factory.generateCertificate(
-                        new ByteArrayInputStream(readBytes(in, in.getInt())));
-            }
-            if (in.hasRemaining()) {
-                throw new MalformedEntryException("trailing bytes after the certificates");
-            }
+            X509Certificate[] chain = readCertificates(in, certificateCount, 1);
+            requireEnd(in);
             PrivateKey privateKey = algorithm.isEmpty() ? null
                     : KeyFactory.getInstance(algorithm).generatePrivate(new PKCS8EncodedKeySpec(key));
             return new StoredEntry(alias, creationMillis, privateKey, chain);
         } catch (BufferUnderflowException e) {
             throw new MalformedEntryException("truncated", e);
-        } catch (GeneralSecurityException | ClassCastException e) {
+        } catch (GeneralSecurityException | ClassCastException | IllegalArgumentException e) {
             throw new MalformedEntryException("key or certificate cannot be decoded", e);
+        }
+    }
+
+    private static StoredEntry decodeWithAttributes(ByteBuffer in, String alias, long creationMillis)
+            throws MalformedEntryException, GeneralSecurityException {
+        String algorithm = readText(in);
+        byte kind = in.get();
+        if (kind != PRIVATE_KEY && kind != SECRET_KEY) {
+            throw new MalformedEntryException("unknown key kind " + kind);
+        }
+        byte[] key = readBytes(in, in.getInt());
+        X509Certificate[] chain = readCertificates(in, in.getInt(), kind == PRIVATE_KEY ? 1 : 0);
+        int attributeCount = in.getInt();
+        if (attributeCount < 0 || attributeCount > MAXIMUM_ATTRIBUTES) {
+            throw new MalformedEntryException("bad attribute count " + attributeCount);
+        }
+        Map<String, String> attributes = new HashMap<>();
+        for (int i = 0; i < attributeCount; ++i) {
+            attributes.put(readText(in), readText(in));
+        }
+        requireEnd(in);
+        KeyAttributes parsed = KeyAttributes.fromText(attributes);
+        if (kind == SECRET_KEY) {
+            if (chain.length != 0 || key.length == 0) {
+                throw new MalformedEntryException("a secret key with certificates or without bytes");
+            }
+            return new StoredEntry(alias, creationMillis, null, chain,
+                    new SecretKeySpec(key, algorithm), parsed);
+        }
+        PrivateKey privateKey = KeyFactory.getInstance(algorithm).generatePrivate(new PKCS8EncodedKeySpec(key));
+        return new StoredEntry(alias, creationMillis, privateKey, chain, null, parsed);
+    }
+
+    private static X509Certificate[] readCertificates(ByteBuffer in, int count, int minimum)
+            throws MalformedEntryException, GeneralSecurityException {
+        if (count < minimum || count > MAXIMUM_CHAIN_LENGTH) {
+            throw new MalformedEntryException("bad certificate count " + count);
+        }
+        X509Certificate[] chain = new X509Certificate[count];
+        CertificateFactory factory = CertificateFactory.getInstance("X.509");
+        for (int i = 0; i < count; ++i) {
+            chain[i] = (X509Certificate) factory.generateCertificate(new ByteArrayInputStream(readBytes(in, in.getInt())));
+        }
+        return chain;
+    }
+
+    private static String readText(ByteBuffer in) throws MalformedEntryException {
+        return new String(readBytes(in, Short.toUnsignedInt(in.getShort())), StandardCharsets.UTF_8);
+    }
+
+    private static void requireEnd(ByteBuffer in) throws MalformedEntryException {
+        if (in.hasRemaining()) {
+            throw new MalformedEntryException("trailing bytes after the entry");
         }
     }
 
@@ -154,7 +258,7 @@ final class EntryFile {
                 throw new MalformedEntryException("not an entry file");
             }
             short version = in.getShort();
-            if (version != RSA_WITH_ONE_CERTIFICATE && version != ANY_ENTRY) {
+            if (version != RSA_WITH_ONE_CERTIFICATE && version != ANY_ENTRY && version != KEY_WITH_ATTRIBUTES) {
                 throw new MalformedEntryException("unknown version " + version);
             }
             return version;

@@ -33,8 +33,9 @@ public final class Faults {
     }
 
     /**
-     * The device has no secure lock screen: entries that require encryption cannot be made.
-     * Removing the lock screen also wipes the key store on the platform; see HostKeyStore.wipe().
+     * The device has no secure lock screen: entries that require encryption, and keys bound to
+     * user authentication, cannot be made. Removing the lock screen also takes entries away on
+     * the platform; DeviceState.removeSecureLockScreen() does both, as the level played does.
      */
     public static void setNoSecureLockScreen(boolean none) {
         noSecureLockScreen = none;

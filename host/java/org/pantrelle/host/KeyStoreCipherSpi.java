@@ -4,6 +4,7 @@
 
 package org.pantrelle.host;
 
+import android.security.keystore.KeyProperties;
 import java.security.AlgorithmParameters;
 import java.security.GeneralSecurityException;
 import java.security.InvalidAlgorithmParameterException;
@@ -25,12 +26,16 @@ import javax.crypto.ShortBufferException;
  * Cipher "RSA" of "AndroidKeyStore", modes ECB and NONE, paddings NoPadding and PKCS1Padding: the
  * cipher that the platform offers for its key store's RSA keys and any other RSA key. The JDK's
  * own cipher does the arithmetic. A transformation asked for without a provider reaches this one
- * only where the JDK's refuses: for a key store's private key, and for mode NONE.
+ * only where the JDK's refuses: for a key store's private key, and for mode NONE. It wraps and
+ * unwraps keys too, as the platform's does with its key store's keys. A private key made with a
+ * KeyGenParameterSpec serves only as that spec allows (see KeyAuthorization).
  */
 public final class KeyStoreCipherSpi extends CipherSpi {
     private String padding = "PKCS1Padding";
     private Cipher cipher;
     private KeyStorePrivateKey keyStoreKey;
+    private KeyAttributes keyStoreKeyAttributes;
+    private long beganMillis;
 
     @Override
     protected void engineSetMode(String mode) throws NoSuchAlgorithmException {
@@ -84,7 +89,12 @@ public final class KeyStoreCipherSpi extends CipherSpi {
         keyStoreKey = null;
         if (key instanceof KeyStorePrivateKey ours) {
             usable = ours.liveMaterial();
+            keyStoreKeyAttributes = ours.liveAttributes();
+            KeyAuthorization.begin(keyStoreKeyAttributes,
+                    opmode == Cipher.ENCRYPT_MODE || opmode == Cipher.WRAP_MODE ? KeyProperties.PURPOSE_ENCRYPT
+                            : KeyProperties.PURPOSE_DECRYPT, null, padding);
             keyStoreKey = ours;
+            beganMillis = DeviceState.clockMillis();
         }
         if (!(usable instanceof RSAKey)) {
             throw new InvalidKeyException("not an RSA key: " + (key == null ? "null" : key.getClass().getName()));
@@ -148,14 +158,43 @@ public final class KeyStoreCipherSpi extends CipherSpi {
         return cipher.doFinal(orEmpty(input), inputOffset, inputLen, output, outputOffset);
     }
 
+    @Override
+    protected byte[] engineWrap(Key key) throws IllegalBlockSizeException, InvalidKeyException {
+        requireUsableKey();
+        return cipher.wrap(key);
+    }
+
+    @Override
+    protected Key engineUnwrap(byte[] wrappedKey, String wrappedKeyAlgorithm, int wrappedKeyType)
+            throws InvalidKeyException, NoSuchAlgorithmException {
+        try {
+            requireUsableKey();
+        } catch (IllegalBlockSizeException e) {
+            throw new InvalidKeyException(e.getMessage(), e);
+        }
+        return cipher.unwrap(wrappedKey, wrappedKeyAlgorithm, wrappedKeyType);
+    }
+
     private static byte[] orEmpty(byte[] input) {
         return input == null ? new byte[0] : input;
     }
 
     /** The private key's entry may have been deleted since init. */
-    private void requireLiveKey() throws BadPaddingException {
-        if (keyStoreKey != null && !keyStoreKey.isLive()) {
+    private void requireLiveKey() throws BadPaddingException, IllegalBlockSizeException {
+        if (keyStoreKey == null) {
+            return;
+        }
+        if (!keyStoreKey.isLive()) {
             throw new BadPaddingException("the entry of this key was deleted from AndroidKeyStore");
+        }
+        KeyAuthorization.finish(keyStoreKeyAttributes, beganMillis);
+    }
+
+    private void requireUsableKey() throws IllegalBlockSizeException, InvalidKeyException {
+        try {
+            requireLiveKey();
+        } catch (BadPaddingException e) {
+            throw new InvalidKeyException(e.getMessage(), e);
         }
     }
 }

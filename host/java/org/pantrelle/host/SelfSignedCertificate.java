@@ -4,12 +4,14 @@
 
 package org.pantrelle.host;
 
-import android.security.KeyPairGeneratorSpec;
 import java.io.ByteArrayInputStream;
+import java.math.BigInteger;
 import java.security.GeneralSecurityException;
 import java.security.KeyPair;
 import java.security.cert.CertificateFactory;
 import java.security.cert.X509Certificate;
+import java.util.Date;
+import javax.security.auth.x500.X500Principal;
 import org.bouncycastle.cert.X509v3CertificateBuilder;
 import org.bouncycastle.cert.jcajce.JcaX509v3CertificateBuilder;
 import org.bouncycastle.operator.ContentSigner;
@@ -18,7 +20,7 @@ import org.bouncycastle.operator.jcajce.JcaContentSignerBuilder;
 
 /**
  * The certificate that the platform's key store issues for a generated pair: X.509 v3, issuer
- * and subject the KeyPairGeneratorSpec's subject, signed with the pair's own private key.
+ * and subject the spec's subject, signed with the pair's own private key.
  */
 final class SelfSignedCertificate {
     private static final String SIGNATURE_ALGORITHM = "SHA256withRSA";
@@ -26,10 +28,10 @@ final class SelfSignedCertificate {
     private SelfSignedCertificate() {
     }
 
-    static X509Certificate issue(KeyPair pair, KeyPairGeneratorSpec spec) throws GeneralSecurityException {
-        X509v3CertificateBuilder builder = new JcaX509v3CertificateBuilder(spec.getSubjectDN(),
-                spec.getSerialNumber(), spec.getStartDate(), spec.getEndDate(), spec.getSubjectDN(),
-                pair.getPublic());
+    static X509Certificate issue(KeyPair pair, X500Principal subject, BigInteger serialNumber, Date notBefore,
+            Date notAfter) throws GeneralSecurityException {
+        X509v3CertificateBuilder builder = new JcaX509v3CertificateBuilder(subject, serialNumber, notBefore, notAfter,
+                subject, pair.getPublic());
         ContentSigner signer;
         try {
             // No provider named: BouncyCastle builds the certificate, the JDK signs it.

@@ -41,10 +41,15 @@ public class ImportedEntriesTest extends KeyStoreFixture {
             {"DSA", "setEntry", 1},
             {"DSA", "setKeyEntry", 1},
         };
+        int imported = 0;
         for (Object[] row : rows) {
             String algorithm = (String) row[0];
             String how = (String) row[1];
             int chainLength = (Integer) row[2];
+            if (algorithm.equals("DSA") && level >= 23) {
+                continue; // API 23 takes no DSA keys; PlatformKeyTypesTest holds the refusal.
+            }
+            ++imported;
             String alias = "imported/" + algorithm + "/" + how + "/" + chainLength;
             KeyPair pair = outsidePair(algorithm);
             X509Certificate[] chain;
@@ -88,7 +93,7 @@ public class ImportedEntriesTest extends KeyStoreFixture {
                 assertArrayEquals(alias, "secret".getBytes(), decrypt.doFinal(encrypt.doFinal("secret".getBytes())));
             }
         }
-        assertEquals(rows.length, loadedKeyStore().size());
+        assertEquals(imported, loadedKeyStore().size());
     }
 
     @Test

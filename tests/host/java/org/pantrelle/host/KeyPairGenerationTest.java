@@ -92,7 +92,7 @@ public class KeyPairGenerationTest extends KeyStoreFixture {
         assertEquals("context == null", noContext.getMessage());
     }
 
-    /** Rows: encryption required, secure lock screen, whether the entry is made. */
+    /** Rows: encryption required, secure lock screen, whether the entry is made below API 31, which ignores the request. */
     @Test
     public void encryptionNeedsSecureLockScreen() throws Exception {
         Object[][] rows = {
@@ -104,7 +104,7 @@ public class KeyPairGenerationTest extends KeyStoreFixture {
         for (Object[] row : rows) {
             boolean encrypted = (Boolean) row[0];
             boolean lockScreen = (Boolean) row[1];
-            boolean made = (Boolean) row[2];
+            boolean made = (Boolean) row[2] || level >= 31;
             String name = "encrypted " + encrypted + ", lock screen " + lockScreen;
             Faults.setNoSecureLockScreen(!lockScreen);
 

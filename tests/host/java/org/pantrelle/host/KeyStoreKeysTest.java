@@ -48,8 +48,11 @@ public class KeyStoreKeysTest extends KeyStoreFixture {
                 assertNull(alias, key.getEncoded());
                 assertTrue(alias, key instanceof RSAKey);
                 assertTrue(alias, key instanceof PrivateKey);
-                // Nothing of the secret through the RSA interfaces either.
-                assertTrue(alias, !(key instanceof java.security.interfaces.RSAPrivateKey));
+                // Nothing of the secret through the RSA interfaces either: up to API 22 the key is
+                // an RSAPrivateKey whose exponent cannot be had.
+                if (key instanceof java.security.interfaces.RSAPrivateKey rsaPrivate) {
+                    assertThrows(alias, UnsupportedOperationException.class, rsaPrivate::getPrivateExponent);
+                }
                 assertEquals(alias, 2048, ((RSAKey) key).getModulus().bitLength());
             }
             assertTrue(alias, !keyStore.getKey(alias, null).toString().contains(

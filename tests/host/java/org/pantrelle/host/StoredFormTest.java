@@ -18,11 +18,15 @@ import java.nio.file.Path;
 import java.nio.file.attribute.PosixFilePermissions;
 import java.security.KeyPair;
 import java.security.KeyStore;
+import java.security.UnrecoverableKeyException;
 import java.security.cert.X509Certificate;
+import java.util.ArrayList;
+import java.util.Arrays;
 import java.util.Collections;
 import java.util.List;
 import java.util.stream.Stream;
 import javax.crypto.Cipher;
+import javax.crypto.SecretKey;
 import org.junit.Test;
 import org.junit.runner.RunWith;
 import org.junit.runners.Parameterized;
@@ -87,6 +91,33 @@ public class StoredFormTest extends KeyStoreFixture {
         generate("org.pantrelle.legacy/short");
         assertEquals(1, ByteBuffer.wrap(Files.readAllBytes(
                 storePath().resolve(EntryFile.fileName("org.pantrelle.legacy/short")))).getShort(4));
+    }
+
+    /** Every cut of a version 3 file, and a file of an unknown key kind, is refused as damaged. */
+    @Test
+    public void damagedEntriesWithAttributesAreRefused() throws Exception {
+        assumeTrue(isDirectoryStore());
+        ApiLevel.set(23);
+        generateAes(aesSpecBuilder("aes").build());
+        Path file = storePath().resolve(EntryFile.fileName("aes"));
+        byte[] whole = Files.readAllBytes(file);
+        assertEquals(3, ByteBuffer.wrap(whole).getShort(4));
+        KeyStore keyStore = loadedKeyStore();
+        assertTrue(keyStore.getKey("aes", null) instanceof SecretKey);
+
+        List<byte[]> damaged = new ArrayList<>();
+        for (int length = 0; length < whole.length; ++length) {
+            damaged.add(Arrays.copyOf(whole, length));
+        }
+        byte[] unknownKind = whole.clone();
+        // The kind follows magic, version, alias, creation time and the algorithm "AES".
+        unknownKind[4 + 2 + 4 + 2 * "aes".length() + 8 + 2 + "AES".length()] = 7;
+        damaged.add(unknownKind);
+        for (byte[] content : damaged) {
+            Files.write(file, content);
+            assertThrows(content.length + " bytes", UnrecoverableKeyException.class,
+                    () -> keyStore.getKey("aes", null));
+        }
     }
 
     /** Rows: what stands where the store's directory should be. */

@@ -41,6 +41,15 @@ foreach(source IN LISTS standIns)
     endif()
 endforeach()
 
+# The level the device plays is the floor under the stand-ins: it knows neither them nor the host.
+file(GLOB_RECURSE deviceSources "${HOST_DIR}/java/org/pantrelle/device/*.java")
+foreach(source IN LISTS deviceSources)
+    file(STRINGS "${source}" references REGEX "org\\.pantrelle\\.host|import android\\.")
+    if(references)
+        list(APPEND violations "the device's level refers to a floor above it: ${source}")
+    endif()
+endforeach()
+
 if(violations)
     list(JOIN violations "\n" report)
     message(FATAL_ERROR "${report}")

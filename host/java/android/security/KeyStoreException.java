@@ -6,8 +6,8 @@ package android.security;
 
 /**
  * A failure of the key store itself while generating or using a key (public from API 33), with
- * the platform's error codes. The platform makes these itself; so does the host, through
- * org.pantrelle.host.PlatformObjects, as the constructor is not public on the platform either.
+ * the platform's error codes. Only the platform makes these, so the constructor is not public;
+ * the host's key store makes them by reflection.
  */
 public class KeyStoreException extends Exception {
     private static final long serialVersionUID = 1L;

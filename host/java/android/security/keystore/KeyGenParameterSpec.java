@@ -8,7 +8,7 @@ import java.math.BigInteger;
 import java.security.spec.AlgorithmParameterSpec;
 import java.util.Date;
 import javax.security.auth.x500.X500Principal;
-import org.pantrelle.host.ApiLevel;
+import org.pantrelle.device.ApiLevel;
 
 /**
  * What KeyGenerator and KeyPairGenerator of "AndroidKeyStore" make (API 23): the alias, what the

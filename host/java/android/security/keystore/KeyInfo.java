@@ -6,7 +6,7 @@ package android.security.keystore;
 
 import java.security.spec.KeySpec;
 import java.util.Date;
-import org.pantrelle.host.ApiLevel;
+import org.pantrelle.device.ApiLevel;
 
 /**
  * What the key store says about one of its keys (API 23): where it lives, what it may be used

@@ -4,6 +4,8 @@
 
 package org.pantrelle.host;
 
+import org.pantrelle.device.ApiLevel;
+
 import java.security.Provider;
 import java.util.LinkedHashSet;
 import java.util.Map;

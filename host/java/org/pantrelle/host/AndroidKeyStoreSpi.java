@@ -4,6 +4,8 @@
 
 package org.pantrelle.host;
 
+import org.pantrelle.device.ApiLevel;
+
 import android.security.KeyStoreParameter;
 import android.security.keystore.KeyProperties;
 import java.io.ByteArrayInputStream;

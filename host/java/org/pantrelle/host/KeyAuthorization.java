@@ -4,6 +4,8 @@
 
 package org.pantrelle.host;
 
+import org.pantrelle.device.ApiLevel;
+
 import android.security.keystore.KeyPermanentlyInvalidatedException;
 import android.security.keystore.UserNotAuthenticatedException;
 import java.security.InvalidKeyException;

@@ -4,6 +4,8 @@
 
 package org.pantrelle.host;
 
+import org.pantrelle.device.ApiLevel;
+
 import java.security.KeyStoreException;
 
 /** What happens to the store's entries when the device changes around them, level by level. */

@@ -4,6 +4,8 @@
 
 package org.pantrelle.host;
 
+import org.pantrelle.device.ApiLevel;
+
 import java.math.BigInteger;
 import java.security.InvalidKeyException;
 import java.security.PrivateKey;

@@ -4,6 +4,8 @@
 
 package org.pantrelle.host;
 
+import org.pantrelle.device.ApiLevel;
+
 /** Prints the level a fresh JVM plays, or what refused it, for ApiLevelTest's child processes. */
 public final class ApiLevelProbe {
     private ApiLevelProbe() {

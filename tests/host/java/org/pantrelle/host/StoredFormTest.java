@@ -4,6 +4,8 @@
 
 package org.pantrelle.host;
 
+import org.pantrelle.device.ApiLevel;
+
 import static org.junit.Assert.assertArrayEquals;
 import static org.junit.Assert.assertEquals;
 import static org.junit.Assert.assertFalse;

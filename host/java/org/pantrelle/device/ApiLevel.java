@@ -2,7 +2,7 @@
 //
 // SPDX-License-Identifier: BSD-3-Clause
 
-package org.pantrelle.host;
+package org.pantrelle.device;
 
 /**
  * The Android API level the host plays: one at a time, for the whole process. Classes and members

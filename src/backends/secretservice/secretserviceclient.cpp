@@ -116,15 +116,18 @@ void SecretServiceClient::lookup(const QString &service, const QString &key, Cal
         findItems(operation, collection, Schema::entryAttributes(service, key), [=](const QList<QDBusObjectPath> &items) {
             if (items.isEmpty())
                 return fail(operation, SecretServiceResult::NotFound);
-            QDBusMessage message = objectCall(items.first(), Names::itemInterface(), QStringLiteral("GetSecret"));
-            message << QVariant::fromValue(m_session);
-            call(operation, message, [=](const QDBusMessage &reply) {
-                SecretServiceSecret secret = argumentAt<SecretServiceSecret>(reply, 0);
+            QDBusMessage getSecret = objectCall(items.first(), Names::itemInterface(), QStringLiteral("GetSecret"));
+            getSecret << QVariant::fromValue(m_session);
+            const QDBusMessage getAttributes
+                = propertyCall(items.first(), Names::itemInterface(), QStringLiteral("Attributes"));
+            callAll(operation, {getSecret, getAttributes}, [=](const QVector<QDBusMessage> &replies) {
+                SecretServiceSecret secret = argumentAt<SecretServiceSecret>(replies.at(0), 0);
                 SecretServiceReply result;
                 if (!m_cipher->decrypt(secret.parameters, secret.value, &result.secret))
                     return fail(operation, SecretServiceResult::Failed, tr("The secret could not be decrypted"));
                 wipe(secret.value);
-                result.isBinary = Schema::isBinaryContentType(secret.contentType);
+                const auto attributes = qdbus_cast<SecretServiceAttributes>(propertyValue(replies.at(1)));
+                result.isBinary = Schema::isBinary(attributes, secret.contentType);
                 finish(operation, std::move(result));
             });
         });
@@ -483,22 +486,31 @@ void SecretServiceClient::storeInCollection(const OperationPointer &operation, c
         return fail(operation, SecretServiceResult::Failed, tr("The secret could not be encrypted"));
     const QVariant transportedSecret = QVariant::fromValue(transported);
     findItems(operation, collection, Schema::entryAttributes(service, key), [=](const QList<QDBusObjectPath> &items) {
-        // An entry that exists, ours or another client's, keeps its item and gets the new
-        // secret; a new item would leave two answers to one lookup.
+        // An entry that exists, ours or another client's, keeps its item and its attributes and
+        // gets the new secret and mode; a new item would leave two answers to one lookup.
         if (!items.isEmpty()) {
-            QVector<QDBusMessage> messages;
-            for (const QDBusObjectPath &item : items) {
-                QDBusMessage message = objectCall(item, Names::itemInterface(), QStringLiteral("SetSecret"));
-                message << transportedSecret;
-                messages.append(message);
-            }
-            return callAll(operation, messages,
-                           [=](const QVector<QDBusMessage> &) { finish(operation, SecretServiceReply()); });
+            QVector<QDBusMessage> getAttributes;
+            for (const QDBusObjectPath &item : items)
+                getAttributes.append(propertyCall(item, Names::itemInterface(), QStringLiteral("Attributes")));
+            return callAll(operation, getAttributes, [=](const QVector<QDBusMessage> &replies) {
+                QVector<QDBusMessage> updates;
+                for (int i = 0; i < items.size(); ++i) {
+                    auto attributes = qdbus_cast<SecretServiceAttributes>(propertyValue(replies.at(i)));
+                    attributes.insert(Schema::modeAttribute(), Schema::modeValue(isBinary));
+                    QDBusMessage setAttributes = objectCall(items.at(i), Names::propertiesInterface(), QStringLiteral("Set"));
+                    setAttributes << Names::itemInterface() << QStringLiteral("Attributes")
+                                  << QVariant::fromValue(QDBusVariant(QVariant::fromValue(attributes)));
+                    QDBusMessage setSecret = objectCall(items.at(i), Names::itemInterface(), QStringLiteral("SetSecret"));
+                    setSecret << transportedSecret;
+                    updates << setAttributes << setSecret;
+                }
+                callAll(operation, updates, [=](const QVector<QDBusMessage> &) { finish(operation, SecretServiceReply()); });
+            });
         }
         QVariantMap properties;
         properties.insert(QStringLiteral("org.freedesktop.Secret.Item.Label"), Schema::label(service, key));
         properties.insert(QStringLiteral("org.freedesktop.Secret.Item.Attributes"),
-                          QVariant::fromValue(Schema::itemAttributes(service, key)));
+                          QVariant::fromValue(Schema::itemAttributes(service, key, isBinary)));
         QDBusMessage message = objectCall(collection, Names::collectionInterface(), QStringLiteral("CreateItem"));
         message << properties << transportedSecret << true;
         call(operation, message, [=](const QDBusMessage &reply) {

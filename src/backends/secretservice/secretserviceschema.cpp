@@ -23,10 +23,21 @@ QString keyAttribute()
     return QStringLiteral("key");
 }
 
-SecretServiceAttributes itemAttributes(const QString &service, const QString &key)
+QString modeAttribute()
+{
+    return QStringLiteral("pantrelle:mode");
+}
+
+QString modeValue(bool isBinary)
+{
+    return isBinary ? QStringLiteral("binary") : QStringLiteral("text");
+}
+
+SecretServiceAttributes itemAttributes(const QString &service, const QString &key, bool isBinary)
 {
     SecretServiceAttributes attributes = entryAttributes(service, key);
     attributes.insert(QStringLiteral("xdg:schema"), schemaName());
+    attributes.insert(modeAttribute(), modeValue(isBinary));
     return attributes;
 }
 
@@ -54,8 +65,11 @@ QString contentType(bool isBinary)
     return isBinary ? QStringLiteral("application/octet-stream") : QStringLiteral("text/plain; charset=utf8");
 }
 
-bool isBinaryContentType(const QString &contentType)
+bool isBinary(const SecretServiceAttributes &attributes, const QString &contentType)
 {
+    const auto mode = attributes.constFind(modeAttribute());
+    if (mode != attributes.constEnd())
+        return mode.value() == modeValue(true);
     return !contentType.startsWith(QLatin1String("text/"));
 }
 

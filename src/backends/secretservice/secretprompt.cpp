@@ -6,7 +6,6 @@
 
 #include "secretservicetypes_p.h"
 
-#include <QtDBus/QDBusMessage>
 #include <QtDBus/QDBusServiceWatcher>
 
 namespace Pantrelle {
@@ -36,13 +35,11 @@ SecretPrompt::SecretPrompt(const QDBusConnection &connection, const QDBusObjectP
     connect(m_serviceWatcher, &QDBusServiceWatcher::serviceUnregistered, this,
             [this] { end(SecretServiceResult::ServiceGone); });
     m_timer.setSingleShot(true);
-    connect(&m_timer, &QTimer::timeout, this, [this] {
-        // Take the prompt off the user's screen: nobody waits for its answer any more.
-        m_connection.send(QDBusMessage::createMethodCall(SecretServiceNames::service(), m_prompt.path(),
-                                                         SecretServiceNames::promptInterface(),
-                                                         QStringLiteral("Dismiss")));
-        end(SecretServiceResult::PromptTimedOut);
-    });
+    m_timer.setTimerType(Qt::PreciseTimer);
+    // The prompt is left to its user, not dismissed: gnome-keyring 42 aborts on Dismiss() of
+    // an unlock prompt whose prompter has not answered, which would end every client's session.
+    // An answer given later only unlocks the keyring or does nothing.
+    connect(&m_timer, &QTimer::timeout, this, [this] { end(SecretServiceResult::PromptTimedOut); });
     if (!m_subscribed) {
         QTimer::singleShot(0, this, [this] { end(SecretServiceResult::Failed); });
         return;

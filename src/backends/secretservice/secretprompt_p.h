@@ -22,8 +22,7 @@ namespace Pantrelle {
 // Waits for one Secret Service prompt's Completed signal, for at most a given time. It
 // subscribes when constructed, so that a prompt which completes at once (a service without a
 // way to show it does) is not missed; the caller then calls the prompt's Prompt(). It ends
-// exactly once: completed, dismissed, out of time (then it dismisses the prompt), or with the
-// service gone. Lives on, and reports on, the thread that made it.
+// exactly once: completed, dismissed, out of time, or with the service gone. Lives on, and reports on, the thread that made it.
 class SecretPrompt : public QObject
 {
     Q_OBJECT

@@ -33,7 +33,7 @@ enum class SecretServiceResult {
     Locked,
     // The user dismissed the service's prompt (or the service could not show one).
     DismissedByUser,
-    // The prompt got no answer within the prompt time-out; it was dismissed.
+    // The prompt got no answer within the prompt time-out; it stays with the user.
     PromptTimedOut,
     // A service or key that no D-Bus string can hold (U+0000, a lone surrogate).
     UnsupportedName,

@@ -160,7 +160,8 @@ QString PrivateKeyring::password() const
 
 QDBusConnection PrivateKeyring::connection(const QString &name) const
 {
-    return QDBusConnection::connectToBus(m_busAddress, name);
+    // Qt keeps connections by name process-wide: the address tells two fixtures' buses apart.
+    return QDBusConnection::connectToBus(m_busAddress, QStringLiteral("%1 %2").arg(name, m_busAddress));
 }
 
 QProcessEnvironment PrivateKeyring::environment() const

@@ -41,8 +41,8 @@ public:
     QString errorString() const { return m_errorString; }
     QString busAddress() const { return m_busAddress; }
     QString password() const;
-    // A connection of the test process to the private bus (one per name).
-    QDBusConnection connection(const QString &name = QStringLiteral("pantrelle-private-keyring")) const;
+    // A connection of the test process to this fixture's bus; one per name and fixture.
+    QDBusConnection connection(const QString &name = QString()) const;
     // The environment for another client on the private bus.
     QProcessEnvironment environment() const;
 

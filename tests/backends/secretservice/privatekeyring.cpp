@@ -68,6 +68,10 @@ PrivateKeyring::PrivateKeyring() = default;
 PrivateKeyring::~PrivateKeyring()
 {
     endProcess(m_keyring);
+    if (m_bus) {
+        m_bus->closeWriteChannel();
+        m_bus->waitForFinished(startMs);
+    }
     endProcess(m_bus);
 }
 
@@ -83,8 +87,12 @@ bool PrivateKeyring::startBus()
     config.close();
     m_bus = std::make_unique<QProcess>();
     m_bus->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_bus->start(QStringLiteral("dbus-daemon"),
-                 {QStringLiteral("--config-file=%1").arg(configPath), QStringLiteral("--nofork"),
+    // The bus lives as long as its input stays open, which the end of the test process closes
+    // too: a test that crashes leaves no bus behind (the keyring daemon quits with its bus).
+    m_bus->start(QStringLiteral("sh"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("dbus-daemon \"$@\" & daemon=$!; cat >/dev/null; kill $daemon; wait $daemon"),
+                  QStringLiteral("sh"), QStringLiteral("--config-file=%1").arg(configPath), QStringLiteral("--nofork"),
                   QStringLiteral("--print-address=1")});
     QDeadlineTimer deadline(startMs);
     while (!m_bus->canReadLine() && !deadline.hasExpired() && m_bus->waitForReadyRead(int(deadline.remainingTime())))

@@ -6,7 +6,8 @@
 #include "privatekeyring.h"
 
 #include <QRandomGenerator>
-#include <QSet>
+#include <QSemaphore>
+#include <QThread>
 #include <QtTest/QtTest>
 
 #include <memory>
@@ -28,6 +29,7 @@ private Q_SLOTS:
     void secretToolReadsOurItem();
     void readsAndReplacesSecretToolItem();
     void listAndClearAgreeWithSecretTool();
+    void worksOnAnotherThread();
 
 private:
     ClientOutcome store(const QString &service, const QString &key, const QByteArray &secret, bool isBinary);
@@ -195,6 +197,38 @@ void TestSecretServiceEntries::listAndClearAgreeWithSecretTool()
     QCOMPARE(relisted.reply.keys, QStringList());
     QCOMPARE(runToEnd([&](SecretServiceClient::Callback done) { client->clear(service, done); }).reply.result,
              SecretServiceResult::Success);
+}
+
+// A client made on a thread of its own with an event loop runs there and reports there.
+void TestSecretServiceEntries::worksOnAnotherThread()
+{
+    QThread thread;
+    QObject onThread;
+    onThread.moveToThread(&thread);
+    thread.start();
+    QByteArray secret;
+    QThread *reportedOn = nullptr;
+    QSemaphore done;
+    const QDBusConnection connection = keyring.connection();
+    QMetaObject::invokeMethod(&onThread, [&] {
+        auto *threadClient = new SecretServiceClient(connection, Pantrelle::SecretServiceTimeouts());
+        threadClient->store(QStringLiteral("threads"), QStringLiteral("k"), "on a thread", false,
+                            [&, threadClient](const Pantrelle::SecretServiceReply &) {
+                                threadClient->lookup(QStringLiteral("threads"), QStringLiteral("k"),
+                                                     [&, threadClient](const Pantrelle::SecretServiceReply &reply) {
+                                                         secret = reply.secret;
+                                                         reportedOn = QThread::currentThread();
+                                                         threadClient->deleteLater();
+                                                         done.release();
+                                                     });
+                            });
+    });
+    const bool finished = done.tryAcquire(1, 30000);
+    thread.quit();
+    thread.wait();
+    QVERIFY(finished);
+    QCOMPARE(secret, QByteArray("on a thread"));
+    QCOMPARE(reportedOn, &thread);
 }
 
 QTEST_GUILESS_MAIN(TestSecretServiceEntries)

@@ -68,6 +68,7 @@ private Q_SLOTS:
     void cleanup();
     void everyOperationEnds_data();
     void everyOperationEnds();
+    void defaultClientWithoutSessionBus();
     void lockedCollectionAsksAndKeepsItsItems();
     void unansweredPromptEndsInTime();
     void serviceKilledDuringCall();
@@ -171,6 +172,17 @@ void TestSecretServiceFailures::everyOperationEnds()
     QVERIFY(!outcome.reply.errorString.isEmpty());
     QVERIFY2(outcome.elapsedMs < 5000, QByteArray::number(outcome.elapsedMs).constData());
     QDBusConnection::disconnectFromBus(connection.name());
+}
+
+// The client of the process's session bus, when DBUS_SESSION_BUS_ADDRESS names no bus. Nothing
+// else in this process uses the session bus, so the address is read here first.
+void TestSecretServiceFailures::defaultClientWithoutSessionBus()
+{
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/pantrelle-session-bus");
+    SecretServiceClient client;
+    const ClientOutcome outcome = run(client, Operation::Lookup);
+    QCOMPARE(outcome.reply.result, SecretServiceResult::NoSessionBus);
+    QCOMPARE(outcome.callbacks, 1);
 }
 
 // gnome-keyring without a prompter dismisses the unlock prompt at once: every operation on the

@@ -5,23 +5,26 @@
 #include "clientrunner.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QTimer>
 
 ClientOutcome runToEnd(const std::function<void(Pantrelle::SecretServiceClient::Callback)> &start, int waitMs)
 {
     ClientOutcome outcome;
+    QEventLoop loop;
     QElapsedTimer elapsed;
     elapsed.start();
-    start([&outcome, &elapsed](const Pantrelle::SecretServiceReply &reply) {
+    start([&outcome, &elapsed, &loop](const Pantrelle::SecretServiceReply &reply) {
         outcome.reply = reply;
         outcome.elapsedMs = elapsed.elapsed();
         ++outcome.callbacks;
+        loop.quit();
     });
-    QDeadlineTimer deadline(waitMs);
-    while (outcome.callbacks == 0 && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    if (outcome.callbacks == 0) {
+        QTimer::singleShot(waitMs, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
     QCoreApplication::processEvents();
     return outcome;
 }

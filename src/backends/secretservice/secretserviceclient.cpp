@@ -247,8 +247,13 @@ void SecretServiceClient::call(const OperationPointer &operation, const QDBusMes
                 if (onError && onError(reply))
                     return;
                 const QDBusError error(reply);
+                // Qt D-Bus's timer may fire a little early.
                 const bool timeLimitReached = elapsed.elapsed() >= m_timeouts.callMs * 9 / 10;
-                fail(operation, resultOfDBusError(error, m_serviceWasReached, timeLimitReached), error.message());
+                const SecretServiceResult result = resultOfDBusError(error, m_serviceWasReached, timeLimitReached);
+                // A session dies with its service: a service started anew gets a new one.
+                if (result == SecretServiceResult::ServiceGone)
+                    m_session = QDBusObjectPath();
+                fail(operation, result, error.message());
             });
 }
 

@@ -242,8 +242,13 @@ void TestSecretServiceFailures::serviceKilledDuringCall()
     QCOMPARE(outcome.reply.result, SecretServiceResult::ServiceGone);
     QCOMPARE(outcome.callbacks, 1);
     QVERIFY2(outcome.elapsedMs < 10000, QByteArray::number(outcome.elapsedMs).constData());
-    // With the daemon gone for good, the same client now finds no service where it was.
+    // While the daemon is away the client finds no service where it was; once it is back, the
+    // same client opens a session with it anew.
     QCOMPARE(run(*client, Operation::List).reply.result, SecretServiceResult::ServiceGone);
+    QVERIFY2(keyring.startKeyring(), qPrintable(keyring.errorString()));
+    const ClientOutcome again = run(*client, Operation::Lookup);
+    QCOMPARE(again.reply.result, SecretServiceResult::Success);
+    QCOMPARE(again.reply.secret, QByteArray("kept value"));
 }
 
 // A daemon that holds a call without answering ends it after the call time-out.

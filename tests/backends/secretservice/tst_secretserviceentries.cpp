@@ -29,6 +29,8 @@ private Q_SLOTS:
     void secretToolReadsOurItem();
     void readsAndReplacesSecretToolItem();
     void listAndClearAgreeWithSecretTool();
+    void unrepresentableNamesFail_data();
+    void unrepresentableNamesFail();
     void worksOnAnotherThread();
 
 private:
@@ -197,6 +199,27 @@ void TestSecretServiceEntries::listAndClearAgreeWithSecretTool()
     QCOMPARE(relisted.reply.keys, QStringList());
     QCOMPARE(runToEnd([&](SecretServiceClient::Callback done) { client->clear(service, done); }).reply.result,
              SecretServiceResult::Success);
+}
+
+void TestSecretServiceEntries::unrepresentableNamesFail_data()
+{
+    QTest::addColumn<QString>("service");
+    QTest::addColumn<QString>("key");
+    QTest::newRow("NUL in the key") << "names" << QString::fromLatin1("a\0b", 3);
+    QTest::newRow("lone surrogate in the service") << QString(QChar(0xd800)) << "k";
+    QTest::newRow("reversed surrogate pair") << "names" << (QString(QChar(0xdc00)) + QChar(0xd800));
+}
+
+// A name no D-Bus string can hold as it is fails, instead of being stored under another name.
+void TestSecretServiceEntries::unrepresentableNamesFail()
+{
+    QFETCH(QString, service);
+    QFETCH(QString, key);
+
+    const ClientOutcome stored = store(service, key, "secret", false);
+    QCOMPARE(stored.reply.result, SecretServiceResult::UnsupportedName);
+    QCOMPARE(stored.callbacks, 1);
+    QCOMPARE(lookup(service, key).reply.result, SecretServiceResult::UnsupportedName);
 }
 
 // A client made on a thread of its own with an event loop runs there and reports there.

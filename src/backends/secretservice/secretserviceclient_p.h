@@ -35,16 +35,18 @@ struct SecretServiceTimeouts
 // The entries of a service in the freedesktop Secret Service (org.freedesktop.secrets on the
 // session bus), over Qt D-Bus alone.
 //
-// Each entry is one item in the collection of the alias "default", with the attributes
-// "service" and "key" holding its names and "xdg:schema" = "org.pantrelle.Secret". Reads also
-// take items that other clients stored with those two attributes; list() and clear() take
-// every item of the service that has a "key" attribute, so that they agree with lookup().
-// Without a default collection, store() asks the service to create one (the service prompts
-// for its password) and the other operations find nothing.
+// Each entry is one item in the collection of the alias "default", labelled "<key> (<service>)",
+// with the attributes "service" and "key" holding its names, "xdg:schema" =
+// "org.pantrelle.Secret", and its mode both in "pantrelle:mode" and in the secret's content type
+// (secretserviceschema_p.h). Reads also take items that other clients stored with the two
+// names; list() and clear() take every item of the service that has a "key" attribute, so that
+// they agree with lookup(). Without a default collection, store() asks the service to create
+// one (the service prompts for its password) and the other operations find nothing.
 //
 // Secrets cross the bus encrypted: the client opens a "dh-ietf1024-sha256-aes128-cbc-pkcs7"
-// session on first use and keeps it for its lifetime; only a service that offers no such
-// session gets "plain". A locked collection is unlocked first, through the service's prompt.
+// session on first use and keeps it until the service goes away; only a service that offers
+// no such session gets "plain". Every operation first unlocks a locked collection, through the
+// service's prompt; a prompt without an answer within the prompt time-out is left to the user.
 //
 // Threads: the client lives on the thread that made it, which needs a running event loop;
 // each operation returns at once and later calls its callback exactly once on that thread,

@@ -22,6 +22,7 @@ cd "$(dirname "$0")"
 demo_packages=(
     cmake g++ make
     qtbase5-dev
+    libssl-dev
     openjdk-17-jdk-headless
     libbcpkix-java
 )
@@ -33,6 +34,7 @@ packages=(
     junit4
     clang libclang-rt-14-dev
     libbenchmark-dev
+    dbus-daemon dbus-bin gnome-keyring libsecret-tools
     qt6-base-dev qt6-base-dev-tools
     qttools5-dev-tools qt6-l10n-tools
     doxygen qt6-documentation-tools python3

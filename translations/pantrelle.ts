@@ -93,6 +93,81 @@
     </message>
 </context>
 <context>
+    <name>Pantrelle::SecretServiceClient</name>
+    <message>
+        <source>The secret could not be decrypted</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The session&apos;s keys could not be made</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The service&apos;s session could not be agreed on</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Default keyring</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The service created no keyring</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The secret could not be encrypted</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Entry not found</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>There is no D-Bus session bus</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No Secret Service is running on the session bus</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The Secret Service went away during the operation</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The Secret Service did not answer in time</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The keyring or its entry is gone</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The keyring is locked</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Access to the keyring was denied by the user</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nobody answered the keyring&apos;s prompt in time</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The service or key cannot be stored in the keyring</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The Secret Service failed</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>Pantrelle::WritePasswordJobPrivate</name>
     <message>
         <source>Could not open keystore</source>

@@ -14,9 +14,9 @@ namespace Pantrelle {
 
 namespace {
 
-// The longest name QSettings gives a file of its own beside the settings: the lock file it takes
-// while saving.
-const QLatin1String longestFileSuffix(".conf.lock");
+// The longest name QSettings gives a file of its own beside the settings: the temporary file that
+// each save writes and renames over them, the name and ".conf" followed by six random characters.
+const QLatin1String longestFileSuffix(".conf.XXXXXX");
 
 bool fitsFileName(const QString &name, int suffixLength)
 {

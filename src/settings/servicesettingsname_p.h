@@ -14,7 +14,7 @@ namespace Pantrelle {
 // appending "/" + service + ".conf" to that directory and then lets the path's "." and ".." parts
 // act, so ".." parts could lead the file (and the files beside it) anywhere. Refused as well: the
 // empty name, for which Qt has no file; a NUL, at which the system's name ends; and a part too
-// long for a file name, which Qt cannot save. "/" parts stay subfolders, as they always were.
+// long for a file name, which Qt cannot save again. "/" parts stay subfolders, as they always were.
 bool serviceNamesSettingsFile(const QString &service);
 
 } // namespace Pantrelle

@@ -15,7 +15,8 @@ namespace Pantrelle {
 namespace {
 
 // The longest name QSettings gives a file of its own beside the settings: the temporary file that
-// each save writes and renames over them, the name and ".conf" followed by six random characters.
+// each save writes and renames over them, the name and ".conf" followed by a dot and six random
+// characters.
 const QLatin1String longestFileSuffix(".conf.XXXXXX");
 
 bool fitsFileName(const QString &name, int suffixLength)

@@ -68,6 +68,10 @@
         <source>Entry not found</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Service not supported: its name gives no settings file inside the configuration directory</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>Pantrelle::ReadPasswordJobPrivate</name>

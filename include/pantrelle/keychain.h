@@ -133,7 +133,11 @@ public:
      *
      * It is the constructor's argument and never changes. Without setSettings(), the entry's
      * ciphertext lives in the settings of the organisation named by the service, with no
-     * application name (on Linux `~/.config/<service>.conf`).
+     * application name (on Linux `~/.config/<service>.conf`; a "/" in the name makes a subfolder).
+     * A service whose file would then lie outside the configuration directory (".." parts such
+     * as "../x"), the empty service, one with a NUL and one with a part too long for a file name
+     * end every job with OperationFailed before anything is stored; with setSettings() the
+     * service names no file and any name works.
      */
     QString service() const;
 
@@ -345,6 +349,7 @@ private:
  *
  * | error() | errorString() |
  * |---|---|
+ * | OperationFailed | "Service not supported: its name gives no settings file inside the configuration directory" (nothing is touched) |
  * | AccessError | "Could not read data from settings: access error": the settings file exists but cannot be read |
  * | EntryNotFound | "Entry not found" |
  * | AccessError | "Could not open keystore" |
@@ -410,6 +415,7 @@ public:
  *
  * | error() | errorString() |
  * |---|---|
+ * | OperationFailed | "Service not supported: its name gives no settings file inside the configuration directory" (nothing is touched) |
  * | OperationFailed | "Data too large: an entry holds at most 1 MB (1048576 bytes)" (nothing is touched) |
  * | OperationFailed | "Key not supported: the settings read a first part spelt "general" in any other case back as "General"" (nothing is touched) |
  * | AccessError | "Could not open keystore" |
@@ -485,6 +491,7 @@ public:
  *
  * | error() | errorString() |
  * |---|---|
+ * | OperationFailed | "Service not supported: its name gives no settings file inside the configuration directory" (nothing is touched) |
  * | AccessError | "Could not open keystore" |
  * | AccessError | "Could not read data from settings: access error": the settings file exists but cannot be read |
  * | AccessError | "Could not delete data from settings: access error" |
@@ -521,6 +528,7 @@ public:
  *
  * | error() | errorString() |
  * |---|---|
+ * | OperationFailed | "Service not supported: its name gives no settings file inside the configuration directory" (nothing is touched) |
  * | AccessError | "Could not open keystore" |
  * | AccessError | "Could not list the keystore's entries" |
  * | AccessError | "Could not read data from settings: access error" |
@@ -579,6 +587,7 @@ public:
  *
  * | error() | errorString() |
  * |---|---|
+ * | OperationFailed | "Service not supported: its name gives no settings file inside the configuration directory" (nothing is touched) |
  * | AccessError | "Could not open keystore" |
  * | AccessError | "Could not list the keystore's entries" |
  * | AccessError | "Could not read data from settings: access error" |

@@ -4,6 +4,7 @@
 
 #include "settings/plaintextstore_p.h"
 
+#include "settings/servicesettingsname_p.h"
 #include "settings/settingsfileguard_p.h"
 #include "settings/settingskey_p.h"
 
@@ -23,6 +24,8 @@ const char deleteFormatError[] = QT_TRANSLATE_NOOP("Pantrelle::PlainTextStore", 
 const char readAccessError[] = QT_TRANSLATE_NOOP("Pantrelle::PlainTextStore", "Could not read data from settings: access error");
 const char readFormatError[] = QT_TRANSLATE_NOOP("Pantrelle::PlainTextStore", "Could not read data from settings: format error");
 const char entryNotFound[] = QT_TRANSLATE_NOOP("Pantrelle::PlainTextStore", "Entry not found");
+const char serviceNotSupported[] = QT_TRANSLATE_NOOP(
+    "Pantrelle::PlainTextStore", "Service not supported: its name gives no settings file inside the configuration directory");
 
 QString typeKey(const QString &key)
 {
@@ -45,6 +48,16 @@ PlainTextStore::PlainTextStore(const QString &service, QSettings *settings)
 }
 
 PlainTextStore::~PlainTextStore() = default;
+
+bool PlainTextStore::refusesService(const QString &service, const QSettings *settings)
+{
+    return !settings && !serviceNamesSettingsFile(service);
+}
+
+QString PlainTextStore::serviceRefusal()
+{
+    return QCoreApplication::translate(translationContext, serviceNotSupported);
+}
 
 bool PlainTextStore::checkReadable()
 {

@@ -31,6 +31,13 @@ public:
     PlainTextStore(const QString &service, QSettings *settings);
     ~PlainTextStore();
 
+    // True when the store, given no settings, would open the service's own settings and the
+    // service's name gives them no file inside the configuration directory (see
+    // serviceNamesSettingsFile()). Such a service must be refused before anything is stored for
+    // it, with serviceRefusal() as the message.
+    static bool refusesService(const QString &service, const QSettings *settings);
+    static QString serviceRefusal();
+
     PlainTextStore(const PlainTextStore &) = delete;
     PlainTextStore &operator=(const PlainTextStore &) = delete;
 

@@ -7,7 +7,9 @@
 #include <pantrellehost/hostplatform.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSettings>
@@ -25,6 +27,11 @@ const QByteArray bystanderValue("the bystander's secret");
 const QString entryMissing = QStringLiteral("Entry not found");
 const QString keyPairUnreadable = QStringLiteral("Could not retrieve private key from keystore");
 const QString undecryptable = QStringLiteral("Could not decrypt data");
+const QString serviceRefused =
+    QStringLiteral("Service not supported: its name gives no settings file inside the configuration directory");
+// The services' own settings live three folders down the test's directory, so that a name which
+// climbs out of them still lands where the test sees it.
+const QString configDirectory = QStringLiteral("a/b/c/config");
 
 // What is done to an entry's stored state between its write and its read.
 enum class Damage {
@@ -82,9 +89,12 @@ private Q_SLOTS:
     void damagedStoredState();
     void similarKeysStayApart_data();
     void similarKeysStayApart();
+    void serviceSettingsStayInside_data();
+    void serviceSettingsStayInside();
 
 private:
     QString path(const QString &name) const { return directory->filePath(name); }
+    QStringList treeEntries() const;
     QStringList keyStoreFiles() const;
     void writeBystanders();
     void verifyBystanders(bool sameFileSurvives);
@@ -98,6 +108,8 @@ void TestHostileInput::init()
     directory = std::make_unique<QTemporaryDir>();
     QVERIFY(directory->isValid());
     PantrelleHost::setKeyStoreLocation(path(QStringLiteral("keystore")));
+    QVERIFY(QDir(directory->path()).mkpath(configDirectory));
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, path(configDirectory));
     settings = std::make_unique<QSettings>(path(QStringLiteral("entries.ini")), QSettings::IniFormat);
 }
 
@@ -110,6 +122,18 @@ void TestHostileInput::cleanup()
 QStringList TestHostileInput::keyStoreFiles() const
 {
     return QDir(path(QStringLiteral("keystore"))).entryList({QStringLiteral("*.key")}, QDir::Files, QDir::Name);
+}
+
+// Every file and folder under the test's directory, relative to it.
+QStringList TestHostileInput::treeEntries() const
+{
+    QStringList entries;
+    QDirIterator it(directory->path(), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        entries.append(QDir(directory->path()).relativeFilePath(it.next()));
+    entries.sort();
+    return entries;
 }
 
 // One entry beside the one under test, in its settings file, and one in another file.
@@ -146,11 +170,6 @@ void TestHostileInput::oddEntries_data()
     const QByteArray secret("s3cret");
     const QString key = QStringLiteral("key");
     QTest::newRow("empty service") << QString() << key << secret << false << false << 0 << QString() << QString();
-    // Without an organisation QSettings has no file to write.
-    QTest::newRow("empty service, own settings")
-        << QString() << key << secret << false << true << int(Pantrelle::AccessError)
-        << QStringLiteral("Could not store data in settings: access error")
-        << QStringLiteral("Could not delete data from settings: access error");
     QTest::newRow("empty key") << service << QString() << secret << false << false << 0 << QString() << QString();
     QTest::newRow("slash in key") << service << QStringLiteral("a/b") << secret << false << false << 0 << QString() << QString();
     QTest::newRow("slash in service") << QStringLiteral("org/x") << key << secret << false << false << 0 << QString() << QString();
@@ -158,8 +177,8 @@ void TestHostileInput::oddEntries_data()
     QTest::newRow("backslash in service") << QStringLiteral("org\\x") << key << secret << false << false << 0
                                           << QString() << QString();
     QTest::newRow("dot dot key") << service << QStringLiteral("../..") << secret << false << false << 0 << QString() << QString();
-    QTest::newRow("dot dot service, own settings") << QStringLiteral("../x") << key << secret << false << true << 0
-                                                   << QString() << QString();
+    QTest::newRow("dot dot service") << QStringLiteral("../x") << key << secret << false << false << 0 << QString()
+                                     << QString();
     QTest::newRow("spaces") << QStringLiteral(" my service ") << QStringLiteral(" my key ") << secret << false << false
                             << 0 << QString() << QString();
     QTest::newRow("equals and semicolon") << QStringLiteral("a=b;c") << QStringLiteral("k=v;w") << secret << false
@@ -392,6 +411,98 @@ void TestHostileInput::similarKeysStayApart()
     const JobResult readSecond = readEntry(settings.get(), service, second);
     QCOMPARE(readSecond.errorString, QString());
     QCOMPARE(readSecond.data, QByteArray("second"));
+}
+
+void TestHostileInput::serviceSettingsStayInside_data()
+{
+    QTest::addColumn<QString>("entryService");
+    QTest::addColumn<QString>("settingsFile"); // relative to the configuration directory; empty: refused
+
+    const QString refused;
+    QTest::newRow("dot dot at the start") << QStringLiteral("../../../escape-svc") << refused;
+    QTest::newRow("one dot dot at the start") << QStringLiteral("../x") << refused;
+    QTest::newRow("dot dot in the middle, past the top") << QStringLiteral("a/../../b") << refused;
+    QTest::newRow("dot dot in the middle, within") << QStringLiteral("a/../b") << QStringLiteral("b.conf");
+    QTest::newRow("dot, then dot dot in the middle") << QStringLiteral("./../x") << refused;
+    QTest::newRow("dot dot after a leading slash") << QStringLiteral("/../x") << refused;
+    QTest::newRow("dot dot at the end, past the top") << QStringLiteral("../..") << refused;
+    // Qt appends ".conf" to the last part, so a ".." there is the start of a file's name.
+    QTest::newRow("dot dot at the end") << QStringLiteral("a/..") << QStringLiteral("a/...conf");
+    QTest::newRow("dot, then dot dot at the end") << QStringLiteral("./..") << QStringLiteral("...conf");
+    QTest::newRow("dot dot alone") << QStringLiteral("..") << QStringLiteral("...conf");
+    QTest::newRow("backslash, not a separator") << QStringLiteral("..\\x") << QStringLiteral("..\\x.conf");
+    QTest::newRow("empty") << QString() << refused;
+    QTest::newRow("NUL") << QString::fromUtf8("a\0b", 3) << refused;
+    // A file name holds 255 bytes, and each save of the settings writes a temporary file that adds
+    // ".conf" and seven more to the last part.
+    QTest::newRow("last part of 243 bytes") << QString(243, QLatin1Char('x'))
+                                            << QString(243, QLatin1Char('x')) + QStringLiteral(".conf");
+    QTest::newRow("last part of 244 bytes") << QString(244, QLatin1Char('x')) << refused;
+    QTest::newRow("last part of 244 bytes in 122 characters") << QString(122, QChar(0xe9)) << refused;
+    QTest::newRow("folder of 255 bytes") << QString(255, QLatin1Char('d')) + QStringLiteral("/x")
+                                         << QString(255, QLatin1Char('d')) + QStringLiteral("/x.conf");
+    QTest::newRow("folder of 256 bytes") << QString(256, QLatin1Char('d')) + QStringLiteral("/x") << refused;
+    QTest::newRow("reverse domain") << QStringLiteral("org.example.mail") << QStringLiteral("org.example.mail.conf");
+    QTest::newRow("slash") << QStringLiteral("a/b") << QStringLiteral("a/b.conf");
+    QTest::newRow("leading slash") << QStringLiteral("/a") << QStringLiteral("a.conf");
+    QTest::newRow("empty and dot parts") << QStringLiteral("a//./b") << QStringLiteral("a/b.conf");
+    QTest::newRow("unicode") << QStringLiteral("\u00dcn\u00efc\u00f8d\u00e9 \U0001D11E")
+                             << QStringLiteral("\u00dcn\u00efc\u00f8d\u00e9 \U0001D11E.conf");
+    QTest::newRow("spaces") << QStringLiteral(" my service ") << QStringLiteral(" my service .conf");
+}
+
+// A service's own settings file never leaves the configuration directory: a name that would lead
+// it out is refused by every job kind before anything is made, and a name that stays keeps its
+// file where Qt has always put it. Given settings take any name, since there it names no file.
+void TestHostileInput::serviceSettingsStayInside()
+{
+    QFETCH(QString, entryService);
+    QFETCH(QString, settingsFile);
+    const QString key = QStringLiteral("key");
+    const QByteArray secret("s3cret");
+    const QStringList treeBefore = treeEntries();
+
+    const JobResult write = writeEntry(nullptr, entryService, key, secret);
+    QCOMPARE(write.finishedCount, 1);
+    if (settingsFile.isEmpty()) {
+        QCOMPARE(int(write.error), int(Pantrelle::OperationFailed));
+        QCOMPARE(write.errorString, serviceRefused);
+        Pantrelle::ListPasswordsJob listing(entryService);
+        listing.setAutoDelete(false);
+        Pantrelle::DeleteAllPasswordsJob clearing(entryService);
+        clearing.setAutoDelete(false);
+        const JobResult others[] = {readEntry(nullptr, entryService, key), deleteEntry(nullptr, entryService, key),
+                                    runJob(&listing), runJob(&clearing)};
+        for (const JobResult &other : others) {
+            QCOMPARE(other.finishedCount, 1);
+            QCOMPARE(int(other.error), int(Pantrelle::OperationFailed));
+            QCOMPARE(other.errorString, serviceRefused);
+        }
+        // No key pair, no settings file, no lock file, no folder.
+        QCOMPARE(treeEntries(), treeBefore);
+
+        QCOMPARE(writeEntry(settings.get(), entryService, key, secret).errorString, QString());
+        const JobResult read = readEntry(settings.get(), entryService, key);
+        QCOMPARE(read.errorString, QString());
+        QCOMPARE(read.data, secret);
+        return;
+    }
+
+    QCOMPARE(write.errorString, QString());
+    QVERIFY(QFileInfo(path(configDirectory + QLatin1Char('/') + settingsFile)).isFile());
+    for (const QString &entry : treeEntries()) {
+        QVERIFY2(treeBefore.contains(entry) || entry.startsWith(configDirectory) || entry.startsWith(QLatin1String("keystore")),
+                 qPrintable(entry));
+    }
+    const JobResult read = readEntry(nullptr, entryService, key);
+    QCOMPARE(read.errorString, QString());
+    QCOMPARE(read.data, secret);
+    Pantrelle::ListPasswordsJob listing(entryService);
+    listing.setAutoDelete(false);
+    QCOMPARE(runJob(&listing).errorString, QString());
+    QCOMPARE(listing.keys(), QStringList{key});
+    QCOMPARE(deleteEntry(nullptr, entryService, key).errorString, QString());
+    QCOMPARE(int(readEntry(nullptr, entryService, key).error), int(Pantrelle::EntryNotFound));
 }
 
 QTEST_GUILESS_MAIN(TestHostileInput)

@@ -3,6 +3,7 @@
 // SPDX-License-Identifier: BSD-3-Clause
 
 #include <QtCore/QDir>
+#include <QtCore/QDirIterator>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
@@ -130,6 +131,8 @@ private Q_SLOTS:
     void secretOnCommandLineIsRefused();
     void settingsFileHoldsTheEntry();
     void defaultSettingsArePerService();
+    void serviceSettingsStayInside_data();
+    void serviceSettingsStayInside();
     void deleteRemovesTheEntry_data();
     void deleteRemovesTheEntry();
     void deleteOfMissingEntry_data();
@@ -165,6 +168,7 @@ private:
     // Starts a write that reads from the terminal; returns what it prompted.
     QByteArray startWriteAtTerminal(QProcess &process, const PseudoTerminal &terminal) const;
     QString configFile(const QString &name) const { return m_home->filePath(QStringLiteral("config/") + name); }
+    QStringList homeEntries() const;
 
     std::unique_ptr<QTemporaryDir> m_home;
     QString m_keyStore;
@@ -447,6 +451,72 @@ void TestPantrelleCommand::defaultSettingsArePerService()
     QVERIFY(QFile::exists(fileName));
     QSettings settings(fileName, QSettings::IniFormat);
     QCOMPARE(settings.value(key + QStringLiteral("/type")).toString(), QStringLiteral("Text"));
+}
+
+// Every file and folder under the test's home, relative to it.
+QStringList TestPantrelleCommand::homeEntries() const
+{
+    QStringList entries;
+    QDirIterator it(m_home->path(), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        entries.append(QDir(m_home->path()).relativeFilePath(it.next()));
+    entries.sort();
+    return entries;
+}
+
+void TestPantrelleCommand::serviceSettingsStayInside_data()
+{
+    QTest::addColumn<QString>("entryService");
+    QTest::addColumn<QString>("settingsFile"); // relative to the configuration directory; empty: refused
+
+    QTest::newRow("dot dot at the start") << QStringLiteral("../../../escape-svc") << QString();
+    QTest::newRow("dot dot in the middle") << QStringLiteral("a/../../b") << QString();
+    QTest::newRow("slash") << QStringLiteral("a/b") << QStringLiteral("a/b.conf");
+    QTest::newRow("dot dot at the end") << QStringLiteral("a/..") << QStringLiteral("a/...conf");
+}
+
+// The configuration directory lies three folders down the home, so that a service that climbs
+// out of it writes where the test looks; --settings, the user's own choice of file, takes any name.
+void TestPantrelleCommand::serviceSettingsStayInside()
+{
+    QFETCH(QString, entryService);
+    QFETCH(QString, settingsFile);
+    const QString configDirectory = QStringLiteral("a/b/c");
+    QVERIFY(QDir(m_home->path()).mkpath(configDirectory));
+    QProcessEnvironment deepConfig;
+    deepConfig.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home->filePath(configDirectory));
+    const QStringList before = homeEntries();
+
+    const Result written = run({QStringLiteral("write"), entryService, key}, "secret", deepConfig);
+    QVERIFY(written.exitedNormally);
+    if (settingsFile.isEmpty()) {
+        QCOMPARE(written.status, 7);
+        QCOMPARE(written.errors, message("Service not supported: its name gives no settings file inside the "
+                                         "configuration directory"));
+        // No settings file, lock file or folder anywhere, and no key pair in the key store.
+        QCOMPARE(homeEntries(), before);
+
+        const QString fileName = m_home->filePath(QStringLiteral("entries.ini"));
+        QCOMPARE(run({QStringLiteral("--settings"), fileName, QStringLiteral("write"), entryService, key}, "secret",
+                     deepConfig).status, 0);
+        const Result read = run({QStringLiteral("--settings"), fileName, QStringLiteral("read"), entryService, key},
+                                QByteArray(), deepConfig);
+        QCOMPARE(read.status, 0);
+        QCOMPARE(read.output, QByteArray("secret"));
+        return;
+    }
+    QCOMPARE(written.errors, QByteArray());
+    QCOMPARE(written.status, 0);
+    QVERIFY(QFileInfo(m_home->filePath(configDirectory + QLatin1Char('/') + settingsFile)).isFile());
+    for (const QString &entry : homeEntries()) {
+        QVERIFY2(before.contains(entry) || entry.startsWith(configDirectory + QLatin1Char('/'))
+                     || entry.startsWith(QLatin1String("keystore")),
+                 qPrintable(entry));
+    }
+    const Result read = run({QStringLiteral("read"), entryService, key}, QByteArray(), deepConfig);
+    QCOMPARE(read.status, 0);
+    QCOMPARE(read.output, QByteArray("secret"));
 }
 
 void TestPantrelleCommand::deleteRemovesTheEntry_data()

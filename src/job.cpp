@@ -136,7 +136,7 @@ void Job::scheduledStart()
     d->errorString.clear();
     // A service named by outside input must not choose where its settings are written. Refused
     // before the backend runs, so no job kind creates a key pair, a file or a folder for it.
-    if (PlainTextStore::refusesService(d->service, d->settings)) {
+    if (currentBackend().keepsServiceSettings() && PlainTextStore::refusesService(d->service, d->settings)) {
         emitFinishedWithError(OperationFailed, PlainTextStore::serviceRefusal());
         return;
     }

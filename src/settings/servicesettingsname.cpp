@@ -14,10 +14,11 @@ namespace Pantrelle {
 
 namespace {
 
-// The longest name QSettings gives a file of its own beside the settings: the temporary file that
-// each save writes and renames over them, the name and ".conf" followed by a dot and six random
-// characters.
-const QLatin1String longestFileSuffix(".conf.XXXXXX");
+// QSettings makes no settings file whose lock file, the name followed by ".conf.lock", cannot be
+// made. Names a little shorter than that limit take one save and no second one (each save's
+// temporary file adds ".conf" and seven characters); earlier releases stored entries under them,
+// so they stay readable and their later saves fail as Qt reports them.
+const QLatin1String longestFileSuffix(".conf.lock");
 
 bool fitsFileName(const QString &name, int suffixLength)
 {

@@ -433,12 +433,12 @@ void TestHostileInput::serviceSettingsStayInside_data()
     QTest::newRow("backslash, not a separator") << QStringLiteral("..\\x") << QStringLiteral("..\\x.conf");
     QTest::newRow("empty") << QString() << refused;
     QTest::newRow("NUL") << QString::fromUtf8("a\0b", 3) << refused;
-    // A file name holds 255 bytes, and each save of the settings writes a temporary file that adds
-    // ".conf" and seven more to the last part.
+    // A file name holds 255 bytes, and QSettings's lock file adds ".conf.lock" to the last part:
+    // beyond 245 bytes no settings file can be made at all.
     QTest::newRow("last part of 243 bytes") << QString(243, QLatin1Char('x'))
                                             << QString(243, QLatin1Char('x')) + QStringLiteral(".conf");
-    QTest::newRow("last part of 244 bytes") << QString(244, QLatin1Char('x')) << refused;
-    QTest::newRow("last part of 244 bytes in 122 characters") << QString(122, QChar(0xe9)) << refused;
+    QTest::newRow("last part of 246 bytes") << QString(246, QLatin1Char('x')) << refused;
+    QTest::newRow("last part of 246 bytes in 123 characters") << QString(123, QChar(0xe9)) << refused;
     QTest::newRow("folder of 255 bytes") << QString(255, QLatin1Char('d')) + QStringLiteral("/x")
                                          << QString(255, QLatin1Char('d')) + QStringLiteral("/x.conf");
     QTest::newRow("folder of 256 bytes") << QString(256, QLatin1Char('d')) + QStringLiteral("/x") << refused;

@@ -12,6 +12,12 @@ bool AndroidKeyStoreBackend::isAvailable() const
     return true;
 }
 
+// The ciphertexts live in settings, the service's own unless the job was given some.
+bool AndroidKeyStoreBackend::keepsServiceSettings() const
+{
+    return true;
+}
+
 const Backend &androidKeyStoreBackend()
 {
     // Constant-initialised: no guard and no allocation on the way to each run.

@@ -17,6 +17,7 @@ public:
     constexpr AndroidKeyStoreBackend() = default;
 
     bool isAvailable() const override;
+    bool keepsServiceSettings() const override;
 
     void readPassword(ReadPasswordJobPrivate *job) const override;
     void writePassword(WritePasswordJobPrivate *job) const override;

@@ -33,9 +33,16 @@ public:
     // until the new one replaces it.
     bool hasRoomFor(qint64 addedBytes) const;
 
-    // After sync(): true when the file on the disk is whole. Otherwise the old file is back in
-    // place, as far as the file system lets it be, the settings hold what it holds, and the answer
-    // is false.
+    // After sync(): gives the new file a modification time later, in milliseconds, than the file it
+    // replaced had. Every QSettings of every process that holds what it read of that file reads the
+    // file again only when its size or that time differs, so a rewrite of the same size in the same
+    // millisecond would go unseen. When no two saves of the file run at once, each save of the
+    // library thus has a time of its own, later than any save before it.
+    void markNewVersion();
+
+    // After markNewVersion(): true when the file on the disk is whole. Otherwise the old file is
+    // back in place, as far as the file system lets it be, the settings hold what it holds, and the
+    // answer is false.
     bool confirmSaved();
 
 private:
@@ -45,6 +52,9 @@ private:
     const QString fileName;
     bool existed = false;
     QByteArray original;
+    // The replaced file's modification time in milliseconds.
+    bool hasReplacedTime = false;
+    qint64 replacedTime = 0;
 };
 
 } // namespace Pantrelle

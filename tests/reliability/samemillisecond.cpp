@@ -9,11 +9,16 @@
 #include <QFileInfo>
 
 #include <cstdio>
+#include <cstdlib>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
+
+// Beyond any settings file of the tests that use it.
+constexpr off_t paddedSize = 16384;
 
 QByteArray &rewrittenFile()
 {
@@ -38,6 +43,14 @@ extern "C" __attribute__((visibility("default"))) int rename(const char *from, c
     const bool keepsTime = !rewrittenFile().isEmpty() && rewrittenFile() == to && ::stat(to, &replaced) == 0;
     const int result = systemRename(from, to);
     if (result == 0 && keepsTime) {
+        // QSettings skips empty lines.
+        const int file = ::open(to, O_WRONLY | O_APPEND | O_CLOEXEC);
+        const off_t size = file >= 0 ? ::lseek(file, 0, SEEK_END) : paddedSize;
+        const QByteArray padding(int(qMax(off_t(0), paddedSize - size)), '\n');
+        if (file >= 0 && ::write(file, padding.constData(), size_t(padding.size())) != padding.size())
+            std::abort();
+        if (file >= 0)
+            ::close(file);
         const timespec times[2] = {replaced.st_atim, replaced.st_mtim};
         ::utimensat(AT_FDCWD, to, times, 0);
     }

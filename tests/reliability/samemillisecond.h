@@ -8,8 +8,9 @@
 #include <QString>
 
 // From now on, each time this process's rename() puts a new file in place of fileName, as
-// QSettings' save does, the new file takes the modification time of the one it replaced: every
-// save of the file then looks as if it came within the same millisecond as the one before it.
+// QSettings' saves do, the new file is padded with empty lines to a fixed size and takes the
+// modification time of the one it replaced: every save then looks like a rewrite of the same
+// size within the same millisecond as the one before it.
 void rewriteInSameMillisecond(const QString &fileName);
 
 #endif

@@ -28,7 +28,9 @@ namespace Pantrelle {
 //
 // A job that saves the settings also takes the save turn, a byte beyond every alias's, for the
 // save alone: jobs on distinct entries run at once, but their saves of the shared file follow one
-// another, which the file's modification times rely on (see SettingsFileGuard).
+// another, which the file's modification times rely on (see SettingsFileGuard::markNewVersion()).
+// A whole-file exclusive lock holds the turn throughout. The turn is taken through the entry
+// lock's own descriptor, as closing another one of the file would end the entry lock.
 class EntryLock
 {
 public:

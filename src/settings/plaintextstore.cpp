@@ -201,9 +201,12 @@ void PlainTextStore::save(const QList<QPair<QString, QVariant>> &values, const c
         }
         // The job finishes only after the change has reached the settings storage, or failed to.
         activeSettings->sync();
-        if (activeSettings->status() == QSettings::NoError && !guard.confirmSaved()) {
-            setError(AccessError, QCoreApplication::translate(translationContext, accessErrorMessage));
-            return;
+        if (activeSettings->status() == QSettings::NoError) {
+            guard.markNewVersion();
+            if (!guard.confirmSaved()) {
+                setError(AccessError, QCoreApplication::translate(translationContext, accessErrorMessage));
+                return;
+            }
         }
     }
     reportStatus(accessErrorMessage, formatErrorMessage);

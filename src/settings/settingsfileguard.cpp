@@ -42,25 +42,31 @@ bool isWholeIniText(const QByteArray &text, int keyCount)
     return keyLines == keyCount;
 }
 
-// QSettings shares what it read of a file among all its objects for that file, and reads the file
-// again only when its size or modification time (in milliseconds) has changed since. Moving the
-// time on by a millisecond makes the next sync() read what is really on the disk.
-bool makeSettingsRead(const QString &fileName)
+// The file's modification time in whole milliseconds, as QSettings compares it; false when the
+// file is not there.
+bool modificationTime(const QByteArray &path, qint64 *milliseconds)
 {
-    const QByteArray path = QFile::encodeName(fileName);
     struct stat status;
     if (::stat(path.constData(), &status) != 0)
         return false;
+    *milliseconds = qint64(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1000000;
+    return true;
+}
+
+// Moves the file's modification time on to the millisecond after earlier, unless it is later
+// already. Where that fails the file keeps the time it has: nothing better is left to do.
+void setTimeLaterThan(const QByteArray &path, qint64 earlier)
+{
+    qint64 current = 0;
+    if (!modificationTime(path, &current) || current > earlier)
+        return;
+    const qint64 later = earlier + 1;
     timespec times[2];
     times[0].tv_sec = 0;
     times[0].tv_nsec = UTIME_OMIT;
-    times[1] = status.st_mtim;
-    times[1].tv_nsec += 1000000;
-    if (times[1].tv_nsec >= 1000000000) {
-        times[1].tv_nsec -= 1000000000;
-        ++times[1].tv_sec;
-    }
-    return ::utimensat(AT_FDCWD, path.constData(), times, 0) == 0;
+    times[1].tv_sec = time_t(later / 1000);
+    times[1].tv_nsec = long(later % 1000) * 1000000;
+    ::utimensat(AT_FDCWD, path.constData(), times, 0);
 }
 
 // The file's directory, or the nearest one above it that exists: QSettings creates the rest.
@@ -82,6 +88,8 @@ SettingsFileGuard::SettingsFileGuard(QSettings *settings)
     existed = file.exists();
     if (existed && file.open(QIODevice::ReadOnly))
         original = file.readAll();
+    if (!fileName.isEmpty())
+        hasReplacedTime = modificationTime(QFile::encodeName(fileName), &replacedTime);
 }
 
 qint64 SettingsFileGuard::sizeBound(const QString &key, const QVariant &value)
@@ -107,6 +115,12 @@ bool SettingsFileGuard::hasRoomFor(qint64 addedBytes) const
     return available >= needed;
 }
 
+void SettingsFileGuard::markNewVersion()
+{
+    if (hasReplacedTime)
+        setTimeLaterThan(QFile::encodeName(fileName), replacedTime);
+}
+
 bool SettingsFileGuard::confirmSaved()
 {
     // Other formats are no INI text; for them the check of the room before saving is all there is.
@@ -119,8 +133,14 @@ bool SettingsFileGuard::confirmSaved()
     const QByteArray text = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     if (isWholeIniText(text, reader.allKeys().size()))
         return true;
+    // The settings hold what they saved under the cut file's time: whatever the file holds after
+    // the repair must come under a later one for them to read it.
+    const QByteArray path = QFile::encodeName(fileName);
+    qint64 cutFileTime = 0;
+    const bool cutFileThere = modificationTime(path, &cutFileTime);
     putOriginalBack();
-    makeSettingsRead(fileName);
+    if (cutFileThere)
+        setTimeLaterThan(path, cutFileTime);
     reader.sync();
     return false;
 }

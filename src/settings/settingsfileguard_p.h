@@ -33,9 +33,19 @@ public:
     // until the new one replaces it.
     bool hasRoomFor(qint64 addedBytes) const;
 
-    // After sync(): true when the file on the disk is whole. Otherwise the old file is back in
-    // place, as far as the file system lets it be, the settings hold what it holds, and the answer
-    // is false.
+    // After sync(): gives the new file a modification time later, in milliseconds, than the one of
+    // the file it replaced. QSettings, in every process and for the application's own objects too,
+    // reads a file again only when its size or that time differs from what it saw when it last
+    // read it, so a rewrite of the same size within one millisecond would go unseen, and RSA
+    // ciphertexts of one key all have one size. Readers cannot make up for it: QSettings tells no
+    // one which version it holds, nor lets anyone drop it. While the library's saves of a file
+    // follow one another (see EntryLock::SaveTurn), each of its versions thus has a time of its
+    // own, later than every one before. Saves that the application makes itself keep Qt's times.
+    void markNewVersion();
+
+    // After markNewVersion(): true when the file on the disk is whole. Otherwise the old file is
+    // back in place, as far as the file system lets it be, the settings hold what it holds, and the
+    // answer is false.
     bool confirmSaved();
 
 private:
@@ -45,6 +55,9 @@ private:
     const QString fileName;
     bool existed = false;
     QByteArray original;
+    // The replaced file's modification time in milliseconds.
+    bool hasReplacedTime = false;
+    qint64 replacedTime = 0;
 };
 
 } // namespace Pantrelle

@@ -11,11 +11,14 @@
 //   done <op> <key> <value> <time>   after it finished with NoError
 //   error <op> <key> <code> <message>
 //   read <key> <value>  /  readerror <key> <code> <message>
+//   readmode <key> <text|binary> <value>
+//                                    a read's data and the mode it came with (alternate, steps)
 //   listed <keys> <keyPairsWithoutData> <dataWithoutKeyPair>  /  listerror <code> <message>
 //                                    each list's keys joined by newlines
 //   ready                            before waiting for "go" on standard input (race, rounds, clears)
 //   round                            after each round (rounds, clears)
-// Keys, values and messages are hex ("-" for empty), so each line splits on spaces.
+// Keys, values and messages are hex ("-" for empty), so each line splits on spaces. A last argument
+// "background" runs every job's key store work in the background.
 //
 //   entryworker SETTINGS churn SEED KEYS           writes and deletes entries until killed
 //   entryworker SETTINGS write PREFIX KEYS ROUNDS  rewrites keys PREFIX0.. ROUNDS times, then exits
@@ -27,7 +30,17 @@
 //                                                  carry the labels only.
 //   entryworker SETTINGS clears SEED OPERATIONS    at each "go": OPERATIONS lists and clears of the
 //                                                  service, picked at random; ends at EOF.
+//   entryworker SETTINGS alternate KEY VERSIONS    writes version 0 of KEY (see versionValue()), and after
+//                                                  "go" versions 1 to VERSIONS - 1, then exits
+//   entryworker SETTINGS readmodes KEY LAST READS  after "go": reads KEY until it reads version LAST or
+//                                                  has read READS times, then exits
+//   entryworker SETTINGS steps KEY TIMES           one job on KEY per input line, "write VERSION" or
+//                                                  "read", answered by a done/error or readmode/readerror
+//                                                  line; ends at EOF. TIMES: "clock", or "samemillisecond"
+//                                                  for saves that keep the file's time, as
+//                                                  rewriteInSameMillisecond() describes
 #include "helperprocess.h"
+#include "samemillisecond.h"
 
 #include <jobrunner.h>
 
@@ -226,6 +239,64 @@ int clears(QSettings *settings, quint32 seed, int operations)
     }
 }
 
+bool writeVersion(QSettings *settings, const QString &key, int version)
+{
+    return reportedWrite(settings, key, versionValue(version), isBinaryVersion(version));
+}
+
+void reportedReadWithMode(QSettings *settings, const QString &key, JobResult *read)
+{
+    *read = readEntry(settings, service, key);
+    if (read->finishedCount == 1 && read->error == Pantrelle::NoError)
+        report({QStringLiteral("readmode"), hexOf(key), read->binary ? QStringLiteral("binary") : QStringLiteral("text"),
+                toHex(read->data)});
+    else
+        report({QStringLiteral("readerror"), hexOf(key), QString::number(read->error), hexOf(read->errorString)});
+}
+
+int alternate(QSettings *settings, const QString &key, int versions)
+{
+    if (!writeVersion(settings, key, 0))
+        return 1;
+    report({QStringLiteral("ready")});
+    char go[8];
+    if (!std::fgets(go, sizeof go, stdin))
+        return 1;
+    for (int version = 1; version < versions; ++version) {
+        if (!writeVersion(settings, key, version))
+            return 1;
+    }
+    return 0;
+}
+
+int readModes(QSettings *settings, const QString &key, int lastVersion, int reads)
+{
+    report({QStringLiteral("ready")});
+    char go[8];
+    if (!std::fgets(go, sizeof go, stdin))
+        return 1;
+    const QByteArray last = versionValue(lastVersion);
+    JobResult read;
+    for (int count = 0; count < reads && read.data != last; ++count)
+        reportedReadWithMode(settings, key, &read);
+    return 0;
+}
+
+int steps(QSettings *settings, const QString &key)
+{
+    char line[64];
+    while (std::fgets(line, sizeof line, stdin)) {
+        const QList<QByteArray> words = QByteArray(line).trimmed().split(' ');
+        if (words.first() == "write") {
+            writeVersion(settings, key, words.value(1).toInt());
+        } else {
+            JobResult read;
+            reportedReadWithMode(settings, key, &read);
+        }
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -233,7 +304,8 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     const QStringList arguments = app.arguments();
     if (arguments.size() < 5) {
-        std::fprintf(stderr, "usage: entryworker SETTINGS churn|write|race|rounds|clears ARGUMENTS...\n");
+        std::fprintf(stderr, "usage: entryworker SETTINGS churn|write|race|rounds|clears|alternate|readmodes|steps "
+                             "ARGUMENTS...\n");
         return 2;
     }
     // Without a settings object the jobs open the service's own settings.
@@ -241,6 +313,7 @@ int main(int argc, char *argv[])
     if (arguments.at(1) != QLatin1String("-"))
         givenSettings = std::make_unique<QSettings>(arguments.at(1), QSettings::IniFormat);
     QSettings *const settings = givenSettings.get();
+    Pantrelle::Job::setDefaultKeyStoreInBackground(arguments.last() == QLatin1String("background"));
     const QString mode = arguments.at(2);
     if (mode == QLatin1String("churn"))
         return churn(settings, arguments.at(3).toUInt(), arguments.at(4).toInt());
@@ -251,6 +324,15 @@ int main(int argc, char *argv[])
     if (mode == QLatin1String("rounds") && arguments.size() == 8)
         return rounds(settings, arguments.at(3), arguments.at(4).toUInt(), arguments.at(5).toInt(),
                       arguments.at(6).toInt(), arguments.at(7).toInt());
+    if (mode == QLatin1String("alternate"))
+        return alternate(settings, arguments.at(3), arguments.at(4).toInt());
+    if (mode == QLatin1String("readmodes") && arguments.size() >= 6)
+        return readModes(settings, arguments.at(3), arguments.at(4).toInt(), arguments.at(5).toInt());
+    if (mode == QLatin1String("steps")) {
+        if (arguments.at(4) == QLatin1String("samemillisecond"))
+            rewriteInSameMillisecond(settings ? settings->fileName() : QSettings(service, QString()).fileName());
+        return steps(settings, arguments.at(3));
+    }
     if (mode == QLatin1String("clears"))
         return clears(settings, arguments.at(3).toUInt(), arguments.at(4).toInt());
     std::fprintf(stderr, "entryworker: unknown mode %s\n", qPrintable(mode));

@@ -38,3 +38,19 @@ QByteArray paddedValue(const QByteArray &label, int size)
 {
     return label + QByteArray(qMax(0, size - label.size()), '.');
 }
+
+bool isBinaryVersion(int version)
+{
+    return version % 2 == 1;
+}
+
+QByteArray versionValue(int version)
+{
+    const QByteArray mode = isBinaryVersion(version) ? "binary " : "text ";
+    return paddedValue(mode + QByteArray::number(version), 64);
+}
+
+bool namesMode(const QByteArray &value, bool binary)
+{
+    return value.startsWith(binary ? "binary " : "text ");
+}

@@ -26,4 +26,11 @@ QByteArray fromHex(const QString &hex);
 // other processes to meet it, and only the label needs to travel between the processes.
 QByteArray paddedValue(const QByteArray &label, int size);
 
+// Version version of an entry whose versions alternate between text and binary data: the value
+// names the mode it is written with, and all have one size, so their ciphertexts have one too.
+bool isBinaryVersion(int version);
+QByteArray versionValue(int version);
+// Whether value, read back with the mode binary, names that mode.
+bool namesMode(const QByteArray &value, bool binary);
+
 #endif

@@ -92,6 +92,25 @@ public:
         }
     }
 
+    // Sends a helper one line and returns the fields of the line it answers with, past the start
+    // line of a job; empty when it falls silent.
+    QStringList ask(int index, const QByteArray &command) const
+    {
+        QProcess *process = helper(index);
+        process->write(command + '\n');
+        process->waitForBytesWritten(10000);
+        for (;;) {
+            while (process->canReadLine()) {
+                QByteArray line = process->readLine();
+                const QStringList fields = takeLines(&line).value(0);
+                if (fields.value(0) != QLatin1String("start"))
+                    return fields;
+            }
+            if (!process->waitForReadyRead(120000))
+                return {};
+        }
+    }
+
     // Starts workers that at each round write (each write read back) and delete shared entries
     // at random, one seed each from firstSeed on.
     void startRoundWorkers(int count, int firstSeed, int entries, int operations, int valueSize)
@@ -260,9 +279,23 @@ Listing listEntries(QSettings *settings)
     return {result, job.keys(), job.keyPairsWithoutData() + job.dataWithoutKeyPair()};
 }
 
+// How another process rewrites the entry that a reader reads.
+enum class Rewrite {
+    // As fast as it can, in text and binary data by turns.
+    AlternatingModes,
+    // One version after each read, each saved as if in the millisecond of the one before.
+    SameMillisecond
+};
+
+QString describeRead(const QStringList &readLine)
+{
+    return readLine.at(2) + QLatin1Char(' ') + QString::fromLatin1(fromHex(readLine.at(3)).left(12));
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(HelperSettings)
+Q_DECLARE_METATYPE(Rewrite)
 
 class TestConcurrentProcesses : public QObject
 {
@@ -274,6 +307,8 @@ private Q_SLOTS:
     void oneEntryFromTwoProcesses();
     void writesAndDeletesOfSharedEntries_data();
     void writesAndDeletesOfSharedEntries();
+    void readsOfAnEntryRewrittenElsewhere_data();
+    void readsOfAnEntryRewrittenElsewhere();
 };
 
 void TestConcurrentProcesses::distinctKeysOfOneService_data()
@@ -446,6 +481,80 @@ void TestConcurrentProcesses::writesAndDeletesOfSharedEntries()
     QVERIFY(group.endRounds());
     qInfo("%d of %d rounds went wrong", failedRounds, rounds);
     QCOMPARE(failedRounds, 0);
+}
+
+void TestConcurrentProcesses::readsOfAnEntryRewrittenElsewhere_data()
+{
+    QTest::addColumn<Rewrite>("rewrite");
+    QTest::addColumn<HelperSettings>("settingsKind");
+    QTest::addColumn<bool>("keyStoreInBackground");
+    QTest::addColumn<int>("versions");
+    QTest::newRow("modes alternate, service's own settings")
+        << Rewrite::AlternatingModes << HelperSettings::ServiceOwn << false << 150;
+    QTest::newRow("modes alternate, key store in the background")
+        << Rewrite::AlternatingModes << HelperSettings::ServiceOwn << true << 150;
+    QTest::newRow("same millisecond, given settings file")
+        << Rewrite::SameMillisecond << HelperSettings::GivenFile << false << 12;
+    QTest::newRow("same millisecond, service's own settings")
+        << Rewrite::SameMillisecond << HelperSettings::ServiceOwn << false << 12;
+    QTest::newRow("same millisecond, key store in the background")
+        << Rewrite::SameMillisecond << HelperSettings::ServiceOwn << true << 12;
+}
+
+// One process rewrites an entry, with one ciphertext size for every version, while another reads
+// it. Each read must give the data of one version with that version's mode, and a read that
+// follows an acknowledged rewrite must give that version, even when the rewrite left the settings
+// file its size and its time in milliseconds.
+void TestConcurrentProcesses::readsOfAnEntryRewrittenElsewhere()
+{
+    QFETCH(Rewrite, rewrite);
+    QFETCH(HelperSettings, settingsKind);
+    QFETCH(bool, keyStoreInBackground);
+    QFETCH(int, versions);
+    const QString key = QStringLiteral("rewritten");
+    const QStringList readerOptions = keyStoreInBackground ? QStringList{QStringLiteral("background")} : QStringList();
+    QTemporaryDir directory;
+    QVERIFY(directory.isValid());
+    HelperGroup group(directory, settingsKind);
+
+    QStringList faults;
+    int reads = 0;
+    if (rewrite == Rewrite::AlternatingModes) {
+        group.start({QStringLiteral("alternate"), key, QString::number(versions)});
+        group.start(QStringList{QStringLiteral("readmodes"), key, QString::number(versions - 1),
+                                QString::number(20 * versions)}
+                    + readerOptions);
+        QList<QStringList> beforeGo;
+        for (int index = 0; index < group.size(); ++index)
+            QVERIFY2(group.awaitLine(index, "ready", &beforeGo), "a helper never got ready");
+        group.sayGo();
+        bool allSucceeded = false;
+        const QList<QList<QStringList>> lines = group.finish(&allSucceeded);
+        QVERIFY(allSucceeded);
+        const QList<QStringList> failedReads = linesOfKind(lines.at(1), "readerror");
+        QVERIFY2(failedReads.isEmpty(), qPrintable(QString::fromUtf8(fromHex(failedReads.value(0).value(3)))));
+        for (const QStringList &read : linesOfKind(lines.at(1), "readmode")) {
+            ++reads;
+            if (!namesMode(fromHex(read.at(3)), read.at(2) == QLatin1String("binary")))
+                faults << describeRead(read);
+        }
+    } else {
+        group.start({QStringLiteral("steps"), key, QStringLiteral("samemillisecond")});
+        group.start(QStringList{QStringLiteral("steps"), key, QStringLiteral("clock")} + readerOptions);
+        for (int version = 0; version < versions; ++version) {
+            const QStringList written = group.ask(0, "write " + QByteArray::number(version));
+            QCOMPARE(written.value(0), QStringLiteral("done"));
+            const QStringList read = group.ask(1, "read");
+            QCOMPARE(read.value(0), QStringLiteral("readmode"));
+            ++reads;
+            if (fromHex(read.at(3)) != versionValue(version)
+                || (read.at(2) == QLatin1String("binary")) != isBinaryVersion(version))
+                faults << QStringLiteral("after version %1: %2").arg(version).arg(describeRead(read));
+        }
+        QVERIFY(group.endRounds());
+    }
+    qInfo("%lld of %d reads went wrong", qlonglong(faults.size()), reads);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.mid(0, 5).join(QLatin1String("; "))));
 }
 
 QTEST_GUILESS_MAIN(TestConcurrentProcesses)

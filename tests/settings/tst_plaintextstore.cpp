@@ -5,13 +5,18 @@
 #include "job_p.h"
 #include "settings/plaintextstore_p.h"
 
+#include <QtCore/QDateTime>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QPointer>
 #include <QtCore/QSettings>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QtTest>
 
 #include <memory>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 using namespace Pantrelle;
 
@@ -44,9 +49,13 @@ private:
 
 enum class BadStatus { Access, Format };
 
+// The kinds of save a store makes.
+enum class Save { Write, Remove, Restore };
+
 } // namespace
 
 Q_DECLARE_METATYPE(BadStatus)
+Q_DECLARE_METATYPE(Save)
 
 class TestPlainTextStore : public QObject
 {
@@ -74,6 +83,8 @@ private Q_SLOTS:
     void badStatusStoresNothingButIsReported();
     void suppliedSettingsStayTheCallers();
     void ownSettingsBelongToTheService();
+    void everySaveIsLaterThanTheFileItReplaces_data();
+    void everySaveIsLaterThanTheFileItReplaces();
 
 private:
     QString settingsPath() const;
@@ -418,6 +429,45 @@ void TestPlainTextStore::ownSettingsBelongToTheService()
     QVERIFY(serviceSettings.fileName().startsWith(userSettingsDir->path()));
     QCOMPARE(serviceSettings.value(QStringLiteral("mail/data")), QVariant(QByteArray("payload")));
     QCOMPARE(serviceSettings.value(QStringLiteral("mail/type")), QVariant(QStringLiteral("Binary")));
+}
+
+void TestPlainTextStore::everySaveIsLaterThanTheFileItReplaces_data()
+{
+    QTest::addColumn<Save>("save");
+    QTest::newRow("write") << Save::Write;
+    QTest::newRow("remove") << Save::Remove;
+    QTest::newRow("restore") << Save::Restore;
+}
+
+// QSettings reads a file again only when its size or its time in milliseconds changed, so each
+// save must leave a time of its own, even where the clock has not reached the replaced file's:
+// as after a save in the same millisecond, or one that a save before had moved on.
+void TestPlainTextStore::everySaveIsLaterThanTheFileItReplaces()
+{
+    QFETCH(Save, save);
+    const auto settings = openSettings(settingsPath());
+    PlainTextStore store(QStringLiteral("service"), settings.get());
+    store.write(QStringLiteral("mail"), QByteArray("payload"), DataMode::Binary);
+    const PlainTextStore::StoredValues values = store.storedValues(QStringLiteral("mail"));
+
+    const qint64 replacedTime = QDateTime::currentMSecsSinceEpoch() + 3600 * 1000;
+    const timespec times[2] = {{0, UTIME_OMIT}, {time_t(replacedTime / 1000), long(replacedTime % 1000) * 1000000}};
+    QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(settingsPath()).constData(), times, 0), 0);
+    QCOMPARE(QFileInfo(settingsPath()).lastModified().toMSecsSinceEpoch(), replacedTime);
+
+    switch (save) {
+    case Save::Write:
+        store.write(QStringLiteral("mail"), QByteArray("payload"), DataMode::Binary);
+        break;
+    case Save::Remove:
+        store.remove(QStringLiteral("mail"));
+        break;
+    case Save::Restore:
+        store.restore(QStringLiteral("mail"), values);
+        break;
+    }
+    QCOMPARE(store.error(), NoError);
+    QCOMPARE(QFileInfo(settingsPath()).lastModified().toMSecsSinceEpoch(), replacedTime + 1);
 }
 
 QTEST_GUILESS_MAIN(TestPlainTextStore)

@@ -63,7 +63,10 @@ void AndroidKeyStoreBackend::deletePassword(DeletePasswordJobPrivate *d) const
             // must be seen before it can be removed.
             store.refresh();
             removed = store.storedValues(d->key);
-            store.remove(d->key);
+            {
+                const EntryLock::SaveTurn saveTurn(*lock);
+                store.remove(d->key);
+            }
             if (store.error() != NoError) {
                 lock->release();
                 d->emitFinishedWithError(store.error(), store.errorString());
@@ -77,8 +80,10 @@ void AndroidKeyStoreBackend::deletePassword(DeletePasswordJobPrivate *d) const
                 return removeKeyPair(keyStore, alias);
             },
             [d, removed, lock](const KeyStoreResult &removal) {
-                if (removal.error != NoError)
+                if (removal.error != NoError) {
+                    const EntryLock::SaveTurn saveTurn(*lock);
                     PlainTextStore(d->service, d->settings).restore(d->key, removed);
+                }
                 lock->release();
                 if (removal.error != NoError) {
                     d->emitFinishedWithError(removal.error, removal.errorString);

@@ -29,7 +29,38 @@ off_t lockedByte(const QString &alias)
     return off_t(value & 0x7fffffff);
 }
 
+// The byte of the save turn, just past the last alias byte. It lies beyond what a 32-bit off_t
+// reaches, hence the 64-bit request.
+constexpr off64_t saveTurnByte = off64_t(0x7fffffff) + 1;
+
+// Waits for a lock of type on length bytes from start, or removes it (F_UNLCK); signals do not
+// end the wait.
+bool lockRange(int descriptor, off64_t start, off64_t length, short type)
+{
+    struct flock64 request = {};
+    request.l_type = type;
+    request.l_whence = SEEK_SET;
+    request.l_start = start;
+    request.l_len = length;
+    while (::fcntl(descriptor, F_SETLKW64, &request) != 0) {
+        if (errno != EINTR)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
+
+EntryLock::SaveTurn::SaveTurn(EntryLock &lock)
+    : lock(lock)
+{
+    lock.setSaveTurn(true);
+}
+
+EntryLock::SaveTurn::~SaveTurn()
+{
+    lock.setSaveTurn(false);
+}
 
 EntryLock::EntryLock(const QString &settingsFile, const QString &alias, Mode mode)
 {
@@ -39,6 +70,16 @@ EntryLock::EntryLock(const QString &settingsFile, const QString &alias, Mode mod
 EntryLock::EntryLock(const QString &settingsFile, Mode mode)
 {
     lock(settingsFile, 0, 0, mode);
+    holdsSaveTurn = descriptor >= 0 && mode == Exclusive;
+}
+
+// Unlocking the byte under a whole-file lock would cut a hole into that lock, so such a lock
+// leaves it alone. Without a lock file the save goes unordered, as the job runs unlocked.
+void EntryLock::setSaveTurn(bool held)
+{
+    if (descriptor < 0 || holdsSaveTurn)
+        return;
+    lockRange(descriptor, saveTurnByte, 1, held ? F_WRLCK : F_UNLCK);
 }
 
 void EntryLock::lock(const QString &settingsFile, off_t start, off_t length, Mode mode)
@@ -55,17 +96,9 @@ void EntryLock::lock(const QString &settingsFile, off_t start, off_t length, Mod
     if (descriptor < 0)
         return;
 
-    struct flock request = {};
-    request.l_type = mode == Exclusive ? F_WRLCK : F_RDLCK;
-    request.l_whence = SEEK_SET;
-    request.l_start = start;
-    request.l_len = length;
-    while (::fcntl(descriptor, F_SETLKW, &request) != 0) {
-        if (errno != EINTR) {
-            ::close(descriptor);
-            descriptor = -1;
-            return;
-        }
+    if (!lockRange(descriptor, start, length, mode == Exclusive ? F_WRLCK : F_RDLCK)) {
+        ::close(descriptor);
+        descriptor = -1;
     }
 }
 

@@ -25,10 +25,30 @@ namespace Pantrelle {
 // A job over all of a service's entries (a listing, a clear) locks the whole file instead, every
 // entry's byte at once: it then waits for the entry jobs of other processes on these settings to
 // end, and they wait for it, whichever entries they touch.
+//
+// A job that saves the settings also takes the save turn, a byte beyond every alias's, for the
+// save alone: jobs on distinct entries run at once, but their saves of the shared file follow one
+// another, which the file's modification times rely on (see SettingsFileGuard::markNewVersion()).
+// A whole-file exclusive lock holds the turn throughout. The turn is taken through the entry
+// lock's own descriptor, as closing another one of the file would end the entry lock.
 class EntryLock
 {
 public:
     enum Mode { Shared, Exclusive };
+
+    // The save turn of the lock's settings file, held while it lives.
+    class SaveTurn
+    {
+    public:
+        explicit SaveTurn(EntryLock &lock);
+        ~SaveTurn();
+
+        SaveTurn(const SaveTurn &) = delete;
+        SaveTurn &operator=(const SaveTurn &) = delete;
+
+    private:
+        EntryLock &lock;
+    };
 
     // The entry of alias.
     EntryLock(const QString &settingsFile, const QString &alias, Mode mode);
@@ -44,8 +64,11 @@ public:
 private:
     // Locks length bytes from start; a length of 0 reaches to the end of every possible file.
     void lock(const QString &settingsFile, off_t start, off_t length, Mode mode);
+    void setSaveTurn(bool held);
 
     int descriptor = -1;
+    // An exclusive lock of the whole file holds the save turn already.
+    bool holdsSaveTurn = false;
 };
 
 } // namespace Pantrelle

@@ -105,11 +105,17 @@ void AndroidKeyStoreBackend::readPassword(ReadPasswordJobPrivate *d) const
                 lock->release();
             d->emitFinishedWithError(error, errorString);
         };
-        QByteArray payload;
+        // Payload and mode come from one reading of the settings, so both are of one version of
+        // the entry: read apart, a rewrite by another process in between would pair this data with
+        // the next version's mode. Both are read here on the job's thread, as in the background
+        // the application may replace or destroy its settings object before decryption ends.
+        PlainTextStore::StoredValues stored;
         QString settingsFile;
         {
             PlainTextStore store(d->service, d->settings);
-            if (lock)
+            // An application's settings object holds what it last read, maybe long ago; the
+            // service's own settings were checked against the file as the store opened them.
+            if (lock || !store.ownsSettings())
                 store.refresh();
             if (!store.checkReadable()) {
                 finishWithError(store.error(), store.errorString());
@@ -119,16 +125,15 @@ void AndroidKeyStoreBackend::readPassword(ReadPasswordJobPrivate *d) const
                 finishWithError(EntryNotFound, ReadPasswordJobPrivate::tr("Entry not found"));
                 return;
             }
-            payload = store.readData(d->key);
+            stored = store.storedValues(d->key);
             settingsFile = store.fileName();
         }
 
-        // The mode is fetched only after decryption, from settings opened anew: in the background
-        // the application may have replaced or destroyed its settings object meanwhile.
         const QString alias = keyAlias(d->service, d->key);
         d->runKeyStoreWork<KeyStoreResult>(
-            [alias, payload] { return decryptForEntry(alias, payload); },
-            [d, lock, settingsFile, alias, again = self.lock(), finishWithError](const KeyStoreResult &decryption) {
+            [alias, payload = stored.data.toByteArray()] { return decryptForEntry(alias, payload); },
+            [d, lock, settingsFile, alias, storedMode = stored.type, again = self.lock(),
+             finishWithError](const KeyStoreResult &decryption) {
                 if (decryption.mayBeHalfwayChange && !lock) {
                     (*again)(std::make_shared<EntryLock>(settingsFile, alias, EntryLock::Shared));
                     return;
@@ -139,8 +144,9 @@ void AndroidKeyStoreBackend::readPassword(ReadPasswordJobPrivate *d) const
                 }
                 if (lock)
                     lock->release();
-                PlainTextStore store(d->service, d->settings);
-                d->mode = store.readMode(d->key);
+                // Converted only now: a stored mode that makes no sense is reported for a read that
+                // succeeds, not for one that fails anyway.
+                d->mode = stringToDataMode(storedMode.toString());
                 d->data = decryption.bytes;
                 d->emitFinished();
             });

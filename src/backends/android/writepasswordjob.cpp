@@ -187,6 +187,7 @@ void AndroidKeyStoreBackend::writePassword(WritePasswordJobPrivate *d) const
         [d, lock](const KeyStoreResult &encryption) {
             KeyStoreResult outcome = encryption;
             if (outcome.error == NoError) {
+                const EntryLock::SaveTurn saveTurn(*lock);
                 PlainTextStore store(d->service, d->settings);
                 store.write(d->key, encryption.bytes, d->mode);
                 if (store.error() != NoError)

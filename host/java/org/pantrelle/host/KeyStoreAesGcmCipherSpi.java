@@ -18,12 +18,9 @@ import java.security.SecureRandom;
 import java.security.spec.AlgorithmParameterSpec;
 import java.security.spec.InvalidParameterSpecException;
 import javax.crypto.AEADBadTagException;
-import javax.crypto.BadPaddingException;
 import javax.crypto.Cipher;
-import javax.crypto.CipherSpi;
 import javax.crypto.IllegalBlockSizeException;
 import javax.crypto.NoSuchPaddingException;
-import javax.crypto.ShortBufferException;
 import javax.crypto.spec.GCMParameterSpec;
 
 /**
@@ -32,11 +29,10 @@ import javax.crypto.spec.GCMParameterSpec;
  * caller when encrypting: the cipher makes one, which getIV() then gives. The JDK's GCM does the
  * arithmetic; the key's material never leaves this provider.
  */
-public final class KeyStoreAesGcmCipherSpi extends CipherSpi {
+public final class KeyStoreAesGcmCipherSpi extends JdkBackedCipherSpi {
     private static final int IV_BYTES = 12;
     private static final int DEFAULT_TAG_BITS = 128;
 
-    private Cipher cipher;
     private KeyStoreSecretKey key;
     private KeyAttributes attributes;
     private GCMParameterSpec parameters;
@@ -59,11 +55,6 @@ public final class KeyStoreAesGcmCipherSpi extends CipherSpi {
     @Override
     protected int engineGetBlockSize() {
         return 16;
-    }
-
-    @Override
-    protected int engineGetOutputSize(int inputLen) {
-        return cipher.getOutputSize(inputLen);
     }
 
     @Override
@@ -164,31 +155,7 @@ public final class KeyStoreAesGcmCipherSpi extends CipherSpi {
     }
 
     @Override
-    protected byte[] engineUpdate(byte[] input, int inputOffset, int inputLen) {
-        return cipher.update(orEmpty(input), inputOffset, inputLen);
-    }
-
-    @Override
-    protected int engineUpdate(byte[] input, int inputOffset, int inputLen, byte[] output, int outputOffset)
-            throws ShortBufferException {
-        return cipher.update(orEmpty(input), inputOffset, inputLen, output, outputOffset);
-    }
-
-    @Override
-    protected byte[] engineDoFinal(byte[] input, int inputOffset, int inputLen)
-            throws IllegalBlockSizeException, BadPaddingException {
-        requireUsableKey();
-        return cipher.doFinal(orEmpty(input), inputOffset, inputLen);
-    }
-
-    @Override
-    protected int engineDoFinal(byte[] input, int inputOffset, int inputLen, byte[] output, int outputOffset)
-            throws ShortBufferException, IllegalBlockSizeException, BadPaddingException {
-        requireUsableKey();
-        return cipher.doFinal(orEmpty(input), inputOffset, inputLen, output, outputOffset);
-    }
-
-    private void requireUsableKey() throws IllegalBlockSizeException, AEADBadTagException {
+    void requireLiveKey() throws IllegalBlockSizeException, AEADBadTagException {
         if (!key.isLive()) {
             throw new AEADBadTagException("the entry of this key was deleted from AndroidKeyStore");
         }
@@ -200,9 +167,5 @@ public final class KeyStoreAesGcmCipherSpi extends CipherSpi {
             throw new InvalidKeyException("Unsupported key: " + (key == null ? "null" : key.getClass().getName()));
         }
         return ours;
-    }
-
-    private static byte[] orEmpty(byte[] input) {
-        return input == null ? new byte[0] : input;
     }
 }

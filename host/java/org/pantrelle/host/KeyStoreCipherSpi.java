@@ -17,10 +17,8 @@ import java.security.interfaces.RSAKey;
 import java.security.spec.AlgorithmParameterSpec;
 import javax.crypto.BadPaddingException;
 import javax.crypto.Cipher;
-import javax.crypto.CipherSpi;
 import javax.crypto.IllegalBlockSizeException;
 import javax.crypto.NoSuchPaddingException;
-import javax.crypto.ShortBufferException;
 
 /**
  * Cipher "RSA" of "AndroidKeyStore", modes ECB and NONE, paddings NoPadding and PKCS1Padding: the
@@ -30,9 +28,8 @@ import javax.crypto.ShortBufferException;
  * unwraps keys too, as the platform's does with its key store's keys. A private key made with a
  * KeyGenParameterSpec serves only as that spec allows (see KeyAuthorization).
  */
-public final class KeyStoreCipherSpi extends CipherSpi {
+public final class KeyStoreCipherSpi extends JdkBackedCipherSpi {
     private String padding = "PKCS1Padding";
-    private Cipher cipher;
     private KeyStorePrivateKey keyStoreKey;
     private KeyAttributes keyStoreKeyAttributes;
     private long beganMillis;
@@ -58,11 +55,6 @@ public final class KeyStoreCipherSpi extends CipherSpi {
     @Override
     protected int engineGetBlockSize() {
         return 0;
-    }
-
-    @Override
-    protected int engineGetOutputSize(int inputLen) {
-        return cipher.getOutputSize(inputLen);
     }
 
     @Override
@@ -131,33 +123,6 @@ public final class KeyStoreCipherSpi extends CipherSpi {
         engineInit(opmode, key, random);
     }
 
-    // Cipher passes a null input for no input, which its own public methods refuse.
-
-    @Override
-    protected byte[] engineUpdate(byte[] input, int inputOffset, int inputLen) {
-        return cipher.update(orEmpty(input), inputOffset, inputLen);
-    }
-
-    @Override
-    protected int engineUpdate(byte[] input, int inputOffset, int inputLen, byte[] output, int outputOffset)
-            throws ShortBufferException {
-        return cipher.update(orEmpty(input), inputOffset, inputLen, output, outputOffset);
-    }
-
-    @Override
-    protected byte[] engineDoFinal(byte[] input, int inputOffset, int inputLen)
-            throws IllegalBlockSizeException, BadPaddingException {
-        requireLiveKey();
-        return cipher.doFinal(orEmpty(input), inputOffset, inputLen);
-    }
-
-    @Override
-    protected int engineDoFinal(byte[] input, int inputOffset, int inputLen, byte[] output, int outputOffset)
-            throws ShortBufferException, IllegalBlockSizeException, BadPaddingException {
-        requireLiveKey();
-        return cipher.doFinal(orEmpty(input), inputOffset, inputLen, output, outputOffset);
-    }
-
     @Override
     protected byte[] engineWrap(Key key) throws IllegalBlockSizeException, InvalidKeyException {
         requireUsableKey();
@@ -175,12 +140,9 @@ public final class KeyStoreCipherSpi extends CipherSpi {
         return cipher.unwrap(wrappedKey, wrappedKeyAlgorithm, wrappedKeyType);
     }
 
-    private static byte[] orEmpty(byte[] input) {
-        return input == null ? new byte[0] : input;
-    }
-
     /** The private key's entry may have been deleted since init. */
-    private void requireLiveKey() throws BadPaddingException, IllegalBlockSizeException {
+    @Override
+    void requireLiveKey() throws BadPaddingException, IllegalBlockSizeException {
         if (keyStoreKey == null) {
             return;
         }

@@ -33,22 +33,23 @@ foreach(floor vm jni testkit qt5 qt6)
     endforeach()
 endforeach()
 
-file(GLOB_RECURSE standIns "${HOST_DIR}/java/android/*.java")
-foreach(source IN LISTS standIns)
-    file(STRINGS "${source}" references REGEX "org\\.pantrelle\\.host")
-    if(references)
-        list(APPEND violations "an Android stand-in refers to org.pantrelle.host: ${source}")
-    endif()
-endforeach()
+# Adds a violation for each Java source under directory that has a line matching pattern.
+function(forbid_java_references directory pattern complaint)
+    file(GLOB_RECURSE sources "${directory}/*.java")
+    foreach(source IN LISTS sources)
+        file(STRINGS "${source}" references REGEX "${pattern}")
+        if(references)
+            list(APPEND violations "${complaint}: ${source}")
+        endif()
+    endforeach()
+    set(violations "${violations}" PARENT_SCOPE)
+endfunction()
 
+forbid_java_references("${HOST_DIR}/java/android" "org\\.pantrelle\\.host"
+    "an Android stand-in refers to org.pantrelle.host")
 # The level the device plays is the floor under the stand-ins: it knows neither them nor the host.
-file(GLOB_RECURSE deviceSources "${HOST_DIR}/java/org/pantrelle/device/*.java")
-foreach(source IN LISTS deviceSources)
-    file(STRINGS "${source}" references REGEX "org\\.pantrelle\\.host|import android\\.")
-    if(references)
-        list(APPEND violations "the device's level refers to a floor above it: ${source}")
-    endif()
-endforeach()
+forbid_java_references("${HOST_DIR}/java/org/pantrelle/device" "org\\.pantrelle\\.host|import android\\."
+    "the device's level refers to a floor above it")
 
 if(violations)
     list(JOIN violations "\n" report)

@@ -22,20 +22,14 @@ import pathlib
 import re
 import sys
 
-FENCE = re.compile(r"^\s*(```|~~~)")
+# Imported from beside this script; a filter of the reference leaves no bytecode in the sources.
+sys.dont_write_bytecode = True
+from markdownpage import HeadingAnchors, marked_lines  # noqa: E402
+
 HEADING = re.compile(r"^(#{1,6})\s+(.*?)\s*$")
 LINK = re.compile(r"(?<!!)\[((?:[^\]\\]|\\.)*)\]\(([^)\s]+)\)")
 SCHEME = re.compile(r"^[A-Za-z][A-Za-z0-9+.-]*:")
 INLINE_CODE = re.compile(r"(`[^`]*`)")
-
-
-def slug(heading: str) -> str:
-    # GitHub's anchors: the heading's text without markup, lower case, without punctuation but
-    # hyphens and underscores, spaces turned into hyphens.
-    text = re.sub(r"\[([^\]]*)\]\([^)]*\)", r"\1", heading)
-    text = text.replace("`", "").strip().lower()
-    text = re.sub(r"[^\w\- ]", "", text)
-    return text.replace(" ", "-")
 
 
 def page_label(page: pathlib.Path, docs: pathlib.Path) -> str:
@@ -70,19 +64,10 @@ def main() -> int:
     text = re.sub(r"\A\s*<!--.*?-->\s*", "", page.read_text(encoding="utf-8"), flags=re.DOTALL)
 
     out = []
-    fenced = None
     titled = False
-    seen = {}
-    for line in text.splitlines():
-        fence = FENCE.match(line)
-        if fence:
-            if fenced is None:
-                fenced = fence.group(1)
-            elif fence.group(1) == fenced:
-                fenced = None
-            out.append(line)
-            continue
-        if fenced is not None:
+    anchors = HeadingAnchors()
+    for line, code in marked_lines(text.splitlines()):
+        if code:
             out.append(line)
             continue
         heading = HEADING.match(line)
@@ -91,10 +76,7 @@ def main() -> int:
                 line = f"{line} {{#{label}}}"
                 titled = True
             else:
-                base = slug(heading.group(2))
-                count = seen.get(base, 0)
-                seen[base] = count + 1
-                anchor = base if count == 0 else f"{base}-{count}"
+                anchor = anchors.next(heading.group(2))
                 line = f"{heading.group(1)} {rewrite_links(heading.group(2), page, docs, label)} {{#{label}-{anchor}}}"
             out.append(line)
             continue

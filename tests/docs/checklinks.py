@@ -17,7 +17,12 @@ import pathlib
 import re
 import sys
 
-FENCE = re.compile(r"^\s*(```|~~~)")
+# The anchors are read as the reference's page filter reads them, with its module from docs/.
+# A check leaves no bytecode in the sources.
+sys.dont_write_bytecode = True
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[2] / "docs"))
+from markdownpage import HeadingAnchors, marked_lines  # noqa: E402
+
 HEADING = re.compile(r"^(#{1,6})\s+(.*?)\s*#*\s*$")
 INLINE_CODE = re.compile(r"`[^`]*`")
 LINK = re.compile(r"(?<!!)\[(?:[^\]\\]|\\.)*\]\(([^)\s]+)(?:\s+\"[^\"]*\")?\)")
@@ -26,39 +31,18 @@ SCHEME = re.compile(r"^[A-Za-z][A-Za-z0-9+.-]*:")
 
 def prose_lines(path: pathlib.Path):
     """The lines outside fenced code blocks, with their numbers."""
-    fenced = None
-    for number, line in enumerate(path.read_text(encoding="utf-8").splitlines(), 1):
-        fence = FENCE.match(line)
-        if fence:
-            if fenced is None:
-                fenced = fence.group(1)
-            elif fence.group(1) == fenced:
-                fenced = None
-            continue
-        if fenced is None:
+    for number, (line, code) in enumerate(marked_lines(path.read_text(encoding="utf-8").splitlines()), 1):
+        if not code:
             yield number, line
 
 
-def slug(heading: str) -> str:
-    # GitHub's anchors: the heading's text without markup, lower case, without punctuation but
-    # hyphens and underscores, spaces turned into hyphens.
-    text = re.sub(r"\[([^\]]*)\]\([^)]*\)", r"\1", heading)
-    text = text.replace("`", "").strip().lower()
-    text = re.sub(r"[^\w\- ]", "", text)
-    return text.replace(" ", "-")
-
-
 def anchors(path: pathlib.Path) -> set:
+    names = HeadingAnchors()
     found = set()
-    seen = {}
     for _, line in prose_lines(path):
         heading = HEADING.match(line)
-        if not heading:
-            continue
-        base = slug(heading.group(2))
-        count = seen.get(base, 0)
-        seen[base] = count + 1
-        found.add(base if count == 0 else f"{base}-{count}")
+        if heading:
+            found.add(names.next(heading.group(2)))
     return found
 
 

@@ -7,7 +7,6 @@ package org.pantrelle.host;
 import android.security.keystore.KeyGenParameterSpec;
 import java.security.GeneralSecurityException;
 import java.security.InvalidAlgorithmParameterException;
-import java.security.KeyStoreException;
 import java.security.ProviderException;
 import java.security.SecureRandom;
 import java.security.cert.X509Certificate;
@@ -81,12 +80,7 @@ public final class AndroidKeyGeneratorSpi extends KeyGeneratorSpi {
         StoredEntry entry = new StoredEntry(spec.getKeystoreAlias(), System.currentTimeMillis(), null,
                 new X509Certificate[0], material,
                 KeyAttributes.generated(spec, keySize, securityLevel));
-        EntryStore store = HostKeyStore.open(HostKeyStore.location());
-        try {
-            store.store(entry);
-        } catch (KeyStoreException e) {
-            throw new ProviderException("cannot store the generated key", e);
-        }
+        EntryStore store = HostKeyStore.storeGenerated(entry, "key");
         return new KeyStoreSecretKey(entry.alias(), store, material);
     }
 }

@@ -14,7 +14,6 @@ import java.security.InvalidAlgorithmParameterException;
 import java.security.KeyPair;
 import java.security.KeyPairGenerator;
 import java.security.KeyPairGeneratorSpi;
-import java.security.KeyStoreException;
 import java.security.ProviderException;
 import java.security.SecureRandom;
 import java.security.cert.X509Certificate;
@@ -74,12 +73,7 @@ public final class AndroidKeyPairGeneratorSpi extends KeyPairGeneratorSpi {
                 : KeyGenerationChecks.securityLevel(spec, FAILED);
         // A new pair replaces whatever the alias held, as on the platform.
         StoredEntry entry = newEntry(encryptionRequired, securityLevel);
-        EntryStore store = HostKeyStore.open(HostKeyStore.location());
-        try {
-            store.store(entry);
-        } catch (KeyStoreException e) {
-            throw new ProviderException("cannot store the generated key pair", e);
-        }
+        EntryStore store = HostKeyStore.storeGenerated(entry, "key pair");
         return new KeyPair(entry.certificate().getPublicKey(),
                 KeyStorePrivateKey.of(entry, store));
     }

@@ -6,6 +6,7 @@ package org.pantrelle.host;
 
 import java.nio.file.Path;
 import java.security.KeyStoreException;
+import java.security.ProviderException;
 
 /**
  * Where KeyStore "AndroidKeyStore" keeps its entries: a directory, or ":memory:" for a store
@@ -49,6 +50,20 @@ public final class HostKeyStore {
         for (String alias : store.aliases()) {
             store.delete(alias);
         }
+    }
+
+    /**
+     * Keeps what a generator made in the store at location(), in place of whatever its alias
+     * held; what names it in the failure ("key", "key pair").
+     */
+    static EntryStore storeGenerated(StoredEntry entry, String what) {
+        EntryStore store = open(location());
+        try {
+            store.store(entry);
+        } catch (KeyStoreException e) {
+            throw new ProviderException("cannot store the generated " + what, e);
+        }
+        return store;
     }
 
     static EntryStore open(String location) {

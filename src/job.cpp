@@ -119,7 +119,9 @@ void Job::setDefaultKeyStoreInBackground(bool inBackground)
 
 void Job::start()
 {
-    QMetaObject::invokeMethod(this, "doStart", Qt::QueuedConnection);
+    // By member pointer, so that no start searches the meta-object for the name; still a posted
+    // call, delivered in order on the job's thread.
+    QMetaObject::invokeMethod(this, &Job::doStart, Qt::QueuedConnection);
 }
 
 void Job::doStart()

@@ -37,7 +37,7 @@ void JobExecutor::enqueue(Job *job)
     Job *next = nullptr;
     {
         const std::lock_guard<std::mutex> lock(mutex);
-        queue.append({job, thread});
+        queue.push_back({job, thread});
         next = startNextIfNoneRunning();
     }
     if (next)
@@ -74,9 +74,10 @@ void JobExecutor::threadFinished(QThread *thread)
 
 Job *JobExecutor::startNextIfNoneRunning()
 {
-    if (running.job || queue.isEmpty())
+    if (running.job || queue.empty())
         return nullptr;
-    running = queue.takeFirst();
+    running = queue.front();
+    queue.pop_front();
     ++turn;
     if (running.thread == QThread::currentThread())
         return running.job;

@@ -29,6 +29,8 @@ Job::Job(JobPrivate *d, QObject *parent)
 // The executor's queue holds guarded pointers, so a destroyed job needs no unregistering.
 Job::~Job()
 {
+    if (d->destroyedDuringFinished)
+        *d->destroyedDuringFinished = true;
     delete d;
 }
 
@@ -136,11 +138,19 @@ void Job::scheduledStart()
 
 void Job::emitFinished()
 {
-    // A handler may delete the job synchronously; then nothing of it may be read afterwards.
-    const QPointer<Job> alive(this);
+    // A handler may delete the job synchronously; then nothing of it may be read afterwards. The
+    // destructor says so through a flag here, which costs less than a guarded pointer's shared
+    // count; a nested emission keeps its own flag and passes the news on.
+    bool destroyed = false;
+    bool *const outerDestroyed = d->destroyedDuringFinished;
+    d->destroyedDuringFinished = &destroyed;
     Q_EMIT finished(this);
-    if (!alive)
+    if (destroyed) {
+        if (outerDestroyed)
+            *outerDestroyed = true;
         return;
+    }
+    d->destroyedDuringFinished = outerDestroyed;
     if (d->autoDelete)
         deleteLater();
 }

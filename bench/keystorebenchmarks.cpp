@@ -22,7 +22,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
+#include <thread>
 
 #include <memory>
 
@@ -338,6 +341,88 @@ void registerBackgroundCost(const std::string &row, const std::function<Job *()>
                        inMode(true), inMode(false), keyStoreSettings);
 }
 
+// A thread that runs one piece of work at a time and sleeps in between, as the key store thread
+// does: the least that a hand-over of work to another thread needs.
+class SleepingWorker
+{
+public:
+    SleepingWorker() : thread([this] { run(); }) {}
+    ~SleepingWorker()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            stopping = true;
+        }
+        workAdded.notify_one();
+        thread.join();
+    }
+
+    void submit(std::function<void()> work)
+    {
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            pending = std::move(work);
+        }
+        workAdded.notify_one();
+    }
+
+private:
+    void run()
+    {
+        for (;;) {
+            std::function<void()> work;
+            {
+                std::unique_lock<std::mutex> lock(mutex);
+                workAdded.wait(lock, [this] { return stopping || pending; });
+                if (stopping)
+                    return;
+                work = std::move(pending);
+                pending = nullptr;
+            }
+            work();
+        }
+    }
+
+    std::mutex mutex;
+    std::condition_variable workAdded;
+    std::function<void()> pending;
+    bool stopping = false;
+    std::thread thread;
+};
+
+// What the background mode cannot do without: a no-op handed to a sleeping thread, and its
+// continuation posted back to the waiting event loop, against the same continuation posted on the
+// loop's own thread. The row's median is the floor of the background mode's cost over the
+// default mode.
+void registerHandOver()
+{
+    registerComparison(
+        {"hand-over of a no-op to a sleeping thread and back through the event loop",
+         "the same continuation posted on the event loop's own thread", 0},
+        [](benchmark::State &state) {
+            SleepingWorker worker;
+            for (auto _ : state) {
+                QEventLoop loop;
+                const auto begin = std::chrono::steady_clock::now();
+                worker.submit([&loop] { QMetaObject::invokeMethod(&loop, [&loop] { loop.quit(); }, Qt::QueuedConnection); });
+                loop.exec();
+                state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count());
+            }
+        },
+        [](benchmark::State &state) {
+            for (auto _ : state) {
+                QEventLoop loop;
+                const auto begin = std::chrono::steady_clock::now();
+                QMetaObject::invokeMethod(&loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
+                loop.exec();
+                state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count());
+            }
+        },
+        [](benchmark::internal::Benchmark *benchmark) {
+            benchmark->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(0.2);
+        });
+}
+
 // The longest time between two ticks of a 1 ms timer on this thread, from start() on.
 class TickGaps
 {
@@ -500,6 +585,7 @@ bool registerKeyStoreBenchmarks(const BenchmarkEnvironment &environment)
     registerBackgroundCost("write job, key exists", [] {
         return writeJob(QStringLiteral("write"), QStringLiteral("entry"), payload(writePayloadSize));
     });
+    registerHandOver();
     // QSettings::sync() waits for the disk on the jobs' thread in either mode.
     registerEventLoopStall(floors, "service settings", nullptr, false);
     const std::shared_ptr<QSettings> inMemory = settingsInMemory();

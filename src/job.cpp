@@ -31,6 +31,8 @@ Job::Job(JobPrivate *d, QObject *parent)
 // The executor's queue holds guarded pointers, so a destroyed job needs no unregistering.
 Job::~Job()
 {
+    if (d->destroyedDuringFinished)
+        *d->destroyedDuringFinished = true;
     delete d;
 }
 
@@ -121,7 +123,9 @@ void Job::setDefaultKeyStoreInBackground(bool inBackground)
 
 void Job::start()
 {
-    QMetaObject::invokeMethod(this, "doStart", Qt::QueuedConnection);
+    // By member pointer, so that no start searches the meta-object for the name; still a posted
+    // call, delivered in order on the job's thread.
+    QMetaObject::invokeMethod(this, &Job::doStart, Qt::QueuedConnection);
 }
 
 void Job::doStart()
@@ -145,11 +149,19 @@ void Job::scheduledStart()
 
 void Job::emitFinished()
 {
-    // A handler may delete the job synchronously; then nothing of it may be read afterwards.
-    const QPointer<Job> alive(this);
+    // A handler may delete the job synchronously; then nothing of it may be read afterwards. The
+    // destructor says so through a flag here, which costs less than a guarded pointer's shared
+    // count; a nested emission keeps its own flag and passes the news on.
+    bool destroyed = false;
+    bool *const outerDestroyed = d->destroyedDuringFinished;
+    d->destroyedDuringFinished = &destroyed;
     Q_EMIT finished(this);
-    if (!alive)
+    if (destroyed) {
+        if (outerDestroyed)
+            *outerDestroyed = true;
         return;
+    }
+    d->destroyedDuringFinished = outerDestroyed;
     if (d->autoDelete)
         deleteLater();
 }

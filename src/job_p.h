@@ -84,6 +84,8 @@ public:
     QPointer<QSettings> settings;
     QString key;
     bool keyStoreInBackground;
+    // Set by emitFinished() while finished() is emitted, for the destructor to mark.
+    bool *destroyedDuringFinished = nullptr;
 
 private:
     void runInBackground(std::function<void()> keyStoreWork, std::function<void()> continuation);

@@ -31,13 +31,13 @@ void JobExecutor::enqueue(Job *job)
     QThread *const thread = job->thread();
     watchThread(thread);
     // For as long as the job waits or runs, so that its entry goes before its address is reused.
-    connect(job, SIGNAL(destroyed(QObject*)), this, SLOT(jobDestroyed(QObject*)),
+    connect(job, &QObject::destroyed, this, &JobExecutor::jobDestroyed,
             Qt::ConnectionType(Qt::DirectConnection | Qt::UniqueConnection));
 
     Job *next = nullptr;
     {
         const std::lock_guard<std::mutex> lock(mutex);
-        queue.append({job, thread});
+        queue.push_back({job, thread});
         next = startNextIfNoneRunning();
     }
     if (next)
@@ -74,9 +74,10 @@ void JobExecutor::threadFinished(QThread *thread)
 
 Job *JobExecutor::startNextIfNoneRunning()
 {
-    if (running.job || queue.isEmpty())
+    if (running.job || queue.empty())
         return nullptr;
-    running = queue.takeFirst();
+    running = queue.front();
+    queue.pop_front();
     ++turn;
     if (running.thread == QThread::currentThread())
         return running.job;
@@ -105,8 +106,9 @@ void JobExecutor::startPosted(const PostedStart &start)
 void JobExecutor::run(Job *job)
 {
     // Connected only now, so that the application's handlers, connected before start(), run
-    // before the next job starts; direct, because the job emits on its own thread.
-    connect(job, SIGNAL(finished(Pantrelle::Job*)), this, SLOT(jobFinished(Pantrelle::Job*)), Qt::DirectConnection);
+    // before the next job starts; direct, because the job emits on its own thread. Connections by
+    // member pointer skip the parsing and lookup of signatures, which a queue of short jobs feels.
+    connect(job, &Job::finished, this, &JobExecutor::jobFinished, Qt::DirectConnection);
     // The job may finish inside this call and the jobs behind it may already have started, so
     // nothing here may look at the state afterwards.
     job->scheduledStart();
@@ -115,7 +117,7 @@ void JobExecutor::run(Job *job)
 void JobExecutor::jobFinished(Pantrelle::Job *job)
 {
     // A second finished() of the job passes the executor by.
-    disconnect(job, SIGNAL(finished(Pantrelle::Job*)), this, SLOT(jobFinished(Pantrelle::Job*)));
+    disconnect(job, &Job::finished, this, &JobExecutor::jobFinished);
     Job *next = nullptr;
     bool waitsAgain = false;
     {
@@ -128,7 +130,7 @@ void JobExecutor::jobFinished(Pantrelle::Job *job)
     }
     // Only the job's own thread enqueues it, and that is this thread, so the answer holds.
     if (!waitsAgain)
-        disconnect(job, SIGNAL(destroyed(QObject*)), this, SLOT(jobDestroyed(QObject*)));
+        disconnect(job, &QObject::destroyed, this, &JobExecutor::jobDestroyed);
     if (next)
         run(next);
 }

@@ -8,10 +8,10 @@
 #include <pantrelle/keychain.h>
 #include <pantrelle/pantrelle_export.h>
 
-#include <QtCore/QList>
 #include <QtCore/QObject>
 #include <QtCore/QSet>
 
+#include <deque>
 #include <mutex>
 
 QT_BEGIN_NAMESPACE
@@ -69,7 +69,8 @@ private:
     static JobExecutor *s_instance;
 
     std::mutex mutex;
-    QList<QueuedJob> queue;
+    // Not a QList, which would allocate every entry on its own.
+    std::deque<QueuedJob> queue;
     // The job that has the turn, from the moment it gets it until its finished() or destroyed().
     QueuedJob running;
     // Tells a posted start from one made stale by a thread that ended and ran again.

@@ -25,12 +25,17 @@ using JniEnvironment = QJniEnvironment;
 
 namespace jni {
 
-// The calling thread's JNI environment, attached if it was not, for a call to be made on it. The
-// environment object that hands it out is gone before the call: Qt 6's clears a pending exception
-// when it is destroyed, and the call's exception must stay pending for the test that follows it.
-// For the same reason it is never taken to test for an exception, which it would clear.
+// The calling thread's JNI environment, attached if it was not, for a call to be made on it. No
+// environment object outlives this: Qt 6's clears a pending exception when it is destroyed, and
+// the call's exception must stay pending for the test that follows it. An attached thread's
+// environment comes from the VM without one, which also spares each call that object's own
+// exception test; a thread that has none yet cannot have an exception pending.
 inline JNIEnv *threadEnvironment()
 {
+    JNIEnv *env = nullptr;
+    JavaVM *const vm = JniEnvironment::javaVM();
+    if (vm && vm->GetEnv(reinterpret_cast<void **>(&env), JNI_VERSION_1_6) == JNI_OK)
+        return env;
     return JniEnvironment().jniEnv();
 }
 

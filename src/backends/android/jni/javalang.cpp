@@ -8,7 +8,8 @@ namespace Pantrelle {
 
 bool java::lang::Object::handleExceptions()
 {
-    JniEnvironment env;
+    // Not an environment object, whose destruction under Qt 6 would test for the exception again.
+    JNIEnv *const env = jni::threadEnvironment();
     if (!env->ExceptionCheck())
         return true;
     env->ExceptionDescribe();

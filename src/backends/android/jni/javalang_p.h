@@ -41,7 +41,10 @@ JniObject newJavaByteArray(int length);
 template <typename Wrapper>
 Wrapper objectCallResult(const JniObject &result)
 {
-    return Wrapper(java::lang::Object::handleExceptions() ? result : JniObject());
+    // Two returns rather than a conditional, which would copy the result once more.
+    if (!java::lang::Object::handleExceptions())
+        return Wrapper(JniObject());
+    return Wrapper(result);
 }
 
 inline bool voidCallResult()

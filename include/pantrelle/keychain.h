@@ -41,7 +41,8 @@ namespace Pantrelle {
 /**
  * @brief The outcome of a job, as Job::error() reports it.
  *
- * Applications may compare and store the numbers: they never change. Job::errorString()
+ * Applications may compare and store the numbers: they never change. They follow the
+ * numbering that Qt applications already compare against, hence the gaps. Job::errorString()
  * carries the translated message that goes with a code.
  */
 enum Error {
@@ -50,10 +51,20 @@ enum Error {
     /** A read found no entry for the service and key. */
     EntryNotFound = 1,
     /**
+     * The user refused the job at the keyring's prompt, or the keyring could not show one
+     * (Linux desktops).
+     */
+    AccessDeniedByUser = 3,
+    /**
      * The key store or the settings could not be opened, read or written, or the entry's
      * key pair is gone from the key store ("Could not retrieve private key from keystore").
      */
     AccessError = 4,
+    /**
+     * No secret store can be reached: on a Linux desktop no session bus or no Secret Service on
+     * it, or a PANTRELLE_BACKEND that names no store. The message names what is missing.
+     */
+    NoBackendAvailable = 5,
     /**
      * Key generation, encryption, decryption or storing failed, or the data was too large.
      */

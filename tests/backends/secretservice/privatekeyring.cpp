@@ -250,6 +250,22 @@ bool PrivateKeyring::unlockDefaultCollection() const
     return connection().call(unlock, QDBus::Block, startMs).type() == QDBusMessage::ReplyMessage;
 }
 
+bool PrivateKeyring::markCapture(const QString &capturePath, const QByteArray &marker) const
+{
+    QDBusMessage signal = QDBusMessage::createSignal(QStringLiteral("/org/pantrelle/test"),
+                                                     QStringLiteral("org.pantrelle.Test"), QStringLiteral("Marker"));
+    signal << QString::fromLatin1(marker);
+    QDeadlineTimer deadline(startMs);
+    while (!deadline.hasExpired()) {
+        connection().send(signal);
+        QThread::msleep(50);
+        QFile capture(capturePath);
+        if (capture.open(QIODevice::ReadOnly) && capture.readAll().contains(marker))
+            return true;
+    }
+    return false;
+}
+
 bool PrivateKeyring::waitForService(bool present)
 {
     QDeadlineTimer deadline(startMs);

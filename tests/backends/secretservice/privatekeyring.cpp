@@ -195,7 +195,9 @@ QStringList PrivateKeyring::secretToolAttributes(const QStringList &search, cons
     tool.waitForFinished(startMs);
     const QString prefix = QStringLiteral("attribute.%1 = ").arg(attribute);
     QStringList values;
-    for (const QString &line : QString::fromUtf8(tool.readAll()).split(QLatin1Char('\n'))) {
+    // The output holds the secrets too; Qt 5's fromUtf8() of a byte array would stop at a zero byte.
+    const QByteArray output = tool.readAll();
+    for (const QString &line : QString::fromUtf8(output.constData(), output.size()).split(QLatin1Char('\n'))) {
         if (line.startsWith(prefix))
             values.append(line.mid(prefix.size()));
     }

@@ -91,13 +91,18 @@ bool DBusFloor::write(const QString &service, const QString &key, const QByteArr
     if (items.isEmpty())
         return false;
     Attributes attributes = attributesOf(m_connection.call(property(items.first(), Names::itemInterface(), QStringLiteral("Attributes"))));
+    QDBusMessage setSecret = call(items.first(), Names::itemInterface(), QStringLiteral("SetSecret"));
+    setSecret << QVariant::fromValue(transported);
+    if (!answered(m_connection.call(setSecret)))
+        return false;
+    // The mode attribute is written only when it changes, as the client does.
+    if (attributes.value(QStringLiteral("pantrelle:mode")) == QStringLiteral("binary"))
+        return true;
     attributes.insert(QStringLiteral("pantrelle:mode"), QStringLiteral("binary"));
     QDBusMessage setAttributes = call(items.first(), Names::propertiesInterface(), QStringLiteral("Set"));
     setAttributes << Names::itemInterface() << QStringLiteral("Attributes")
                   << QVariant::fromValue(QDBusVariant(QVariant::fromValue(attributes)));
-    QDBusMessage setSecret = call(items.first(), Names::itemInterface(), QStringLiteral("SetSecret"));
-    setSecret << QVariant::fromValue(transported);
-    return answered(m_connection.call(setAttributes)) && answered(m_connection.call(setSecret));
+    return answered(m_connection.call(setAttributes));
 }
 
 bool DBusFloor::read(const QString &service, const QString &key, QByteArray *secret)

@@ -26,7 +26,8 @@ public:
 
     bool isOpen() const { return !m_session.path().isEmpty(); }
 
-    // An existing entry gets the new secret and mode attribute, as the client's store does.
+    // An existing entry gets the new secret, and the mode attribute when it changes, as the
+    // client's store does.
     bool write(const QString &service, const QString &key, const QByteArray &secret);
     bool read(const QString &service, const QString &key, QByteArray *secret);
     bool remove(const QString &service, const QString &key);

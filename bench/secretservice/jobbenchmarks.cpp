@@ -119,7 +119,7 @@ void registerJobBenchmarks()
     const auto deleteRow = jobRow(deleteJob, entryExists);
     const auto listRow = jobRow(listJob, nothingToPrepare);
 
-    registerComparison({"write job, 32 B over an entry", "Qt D-Bus: ReadAlias, Locked, SearchItems, Attributes, Set, SetSecret", 1.25},
+    registerComparison({"write job, 32 B over an entry", "Qt D-Bus: ReadAlias, Locked, SearchItems, Attributes, SetSecret", 1.25},
                        writeRow,
                        callsRow("the calls failed", entryExists, [] { return floorCalls->write(service, key, secret); }),
                        manuallyTimed);

@@ -112,9 +112,12 @@ private:
     void sessionOpened(const QString &error, SecretServiceResult result);
     void withCollection(const OperationPointer &operation, bool createIfMissing, CollectionHandler then);
     void createDefaultCollection(const OperationPointer &operation, CollectionHandler then);
-    void withUnlocked(const OperationPointer &operation, const QDBusObjectPath &collection, CollectionHandler then);
+    void unlock(const OperationPointer &operation, const QDBusObjectPath &collection, CollectionHandler then);
+    // The items of the collection with the attributes, once the collection is unlocked.
     void findItems(const OperationPointer &operation, const QDBusObjectPath &collection,
                    const QMap<QString, QString> &attributes, std::function<void(const QList<QDBusObjectPath> &)> then);
+    void searchItems(const OperationPointer &operation, const QDBusObjectPath &collection,
+                     const QMap<QString, QString> &attributes, std::function<void(const QList<QDBusObjectPath> &)> then);
     void findEntries(const OperationPointer &operation, const QString &service, EntriesHandler then);
     void deleteItems(const OperationPointer &operation, const QList<QDBusObjectPath> &items);
     void storeInCollection(const OperationPointer &operation, const QDBusObjectPath &collection, const QString &service,

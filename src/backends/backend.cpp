@@ -6,6 +6,8 @@
 
 #include "backends/android/androidkeystorebackend_p.h"
 
+#include <QtCore/qglobal.h>
+
 #ifndef Q_OS_ANDROID
 #include "backends/secretservice/secretservicebackend_p.h"
 #include "backends/unknownbackend_p.h"

@@ -119,8 +119,7 @@ void SecretServiceClient::lookup(const QString &service, const QString &key, Cal
     const OperationPointer operation = begin(std::move(done));
     if (!namesAreRepresentable(operation, {service, key}))
         return;
-    withCollection(operation, false, [=](const QDBusObjectPath &collection) {
-        findItems(operation, collection, Schema::entryAttributes(service, key), [=](const QList<QDBusObjectPath> &items) {
+    findInDefaultCollection(operation, Schema::entryAttributes(service, key), [=](const QList<QDBusObjectPath> &items) {
             if (items.isEmpty())
                 return fail(operation, SecretServiceResult::NotFound);
             QDBusMessage getSecret = objectCall(items.first(), Names::itemInterface(), QStringLiteral("GetSecret"));
@@ -137,7 +136,6 @@ void SecretServiceClient::lookup(const QString &service, const QString &key, Cal
                 result.isBinary = Schema::isBinary(attributes, secret.contentType);
                 finish(operation, std::move(result));
             });
-        });
     });
 }
 
@@ -146,12 +144,10 @@ void SecretServiceClient::remove(const QString &service, const QString &key, Cal
     const OperationPointer operation = begin(std::move(done));
     if (!namesAreRepresentable(operation, {service, key}))
         return;
-    withCollection(operation, false, [=](const QDBusObjectPath &collection) {
-        findItems(operation, collection, Schema::entryAttributes(service, key), [=](const QList<QDBusObjectPath> &items) {
-            if (items.isEmpty())
-                return fail(operation, SecretServiceResult::NotFound);
-            deleteItems(operation, items);
-        });
+    findInDefaultCollection(operation, Schema::entryAttributes(service, key), [=](const QList<QDBusObjectPath> &items) {
+        if (items.isEmpty())
+            return fail(operation, SecretServiceResult::NotFound);
+        deleteItems(operation, items);
     });
 }
 
@@ -476,6 +472,71 @@ void SecretServiceClient::findItems(const OperationPointer &operation, const QDB
             proceed();
             return true;
         });
+}
+
+void SecretServiceClient::findInDefaultCollection(const OperationPointer &operation, const QMap<QString, QString> &attributes,
+                                                  std::function<void(const QList<QDBusObjectPath> &)> then)
+{
+    // The service's own search goes out beside the question for the default collection: it
+    // answers for every collection and tells the locked items apart, so that one round trip
+    // does the work of the alias, the lock and the collection's search. An item's path lies
+    // below its collection's.
+    struct Answers
+    {
+        int remaining = 2;
+        QDBusObjectPath collection;
+        bool searched = false;
+        QList<QDBusObjectPath> unlocked;
+        QList<QDBusObjectPath> locked;
+    };
+    withSession(operation, [=] {
+        auto answers = std::make_shared<Answers>();
+        const auto proceed = [=] {
+            if (--answers->remaining > 0)
+                return;
+            if (isNone(answers->collection))
+                return then({});
+            const QString prefix = answers->collection.path() + QLatin1Char('/');
+            const auto inCollection = [&prefix](const QList<QDBusObjectPath> &items) {
+                QList<QDBusObjectPath> found;
+                for (const QDBusObjectPath &item : items) {
+                    if (item.path().startsWith(prefix))
+                        found.append(item);
+                }
+                return found;
+            };
+            const QList<QDBusObjectPath> unlocked = inCollection(answers->unlocked);
+            const QList<QDBusObjectPath> locked = inCollection(answers->locked);
+            // A failed search, or items under paths that do not show their collection, take the
+            // collection's own search.
+            const bool foundElsewhere = !answers->unlocked.isEmpty() || !answers->locked.isEmpty();
+            if (!answers->searched || (unlocked.isEmpty() && locked.isEmpty() && foundElsewhere))
+                return findItems(operation, answers->collection, attributes, then);
+            if (locked.isEmpty())
+                return then(unlocked);
+            unlock(operation, answers->collection, [=](const QDBusObjectPath &) { then(unlocked + locked); });
+        };
+        QDBusMessage alias = serviceCall(QStringLiteral("ReadAlias"));
+        alias << QStringLiteral("default");
+        call(operation, alias, [=](const QDBusMessage &reply) {
+            answers->collection = argumentAt<QDBusObjectPath>(reply, 0);
+            proceed();
+        });
+        QDBusMessage search = serviceCall(QStringLiteral("SearchItems"));
+        search << QVariant::fromValue(attributes);
+        call(
+            operation, search,
+            [=](const QDBusMessage &reply) {
+                answers->searched = true;
+                answers->unlocked = argumentAt<QList<QDBusObjectPath>>(reply, 0);
+                answers->locked = argumentAt<QList<QDBusObjectPath>>(reply, 1);
+                proceed();
+            },
+            [=](const QDBusMessage &) {
+                proceed();
+                return true;
+            });
+    });
 }
 
 void SecretServiceClient::searchItems(const OperationPointer &operation, const QDBusObjectPath &collection,

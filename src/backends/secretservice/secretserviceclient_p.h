@@ -116,6 +116,9 @@ private:
     // The items of the collection with the attributes, once the collection is unlocked.
     void findItems(const OperationPointer &operation, const QDBusObjectPath &collection,
                    const QMap<QString, QString> &attributes, std::function<void(const QList<QDBusObjectPath> &)> then);
+    // The same for the default collection, found by its alias; none without one.
+    void findInDefaultCollection(const OperationPointer &operation, const QMap<QString, QString> &attributes,
+                                 std::function<void(const QList<QDBusObjectPath> &)> then);
     void searchItems(const OperationPointer &operation, const QDBusObjectPath &collection,
                      const QMap<QString, QString> &attributes, std::function<void(const QList<QDBusObjectPath> &)> then);
     void findEntries(const OperationPointer &operation, const QString &service, EntriesHandler then);

@@ -75,6 +75,21 @@ QDBusObjectPath DBusFloor::unlockedCollection()
     return collection;
 }
 
+QList<QDBusObjectPath> DBusFloor::searchService(const Attributes &attributes)
+{
+    QDBusMessage alias = call(QDBusObjectPath(Names::servicePath()), Names::serviceInterface(), QStringLiteral("ReadAlias"));
+    alias << QStringLiteral("default");
+    const QString prefix = qdbus_cast<QDBusObjectPath>(firstArgument(m_connection.call(alias))).path() + QLatin1Char('/');
+    QDBusMessage message = call(QDBusObjectPath(Names::servicePath()), Names::serviceInterface(), QStringLiteral("SearchItems"));
+    message << QVariant::fromValue(attributes);
+    QList<QDBusObjectPath> items;
+    for (const QDBusObjectPath &item : qdbus_cast<QList<QDBusObjectPath>>(firstArgument(m_connection.call(message)))) {
+        if (item.path().startsWith(prefix))
+            items.append(item);
+    }
+    return items;
+}
+
 QList<QDBusObjectPath> DBusFloor::search(const QDBusObjectPath &collection, const Attributes &attributes)
 {
     QDBusMessage message = call(collection, Names::collectionInterface(), QStringLiteral("SearchItems"));
@@ -107,7 +122,7 @@ bool DBusFloor::write(const QString &service, const QString &key, const QByteArr
 
 bool DBusFloor::read(const QString &service, const QString &key, QByteArray *secret)
 {
-    const QList<QDBusObjectPath> items = search(unlockedCollection(), {{QStringLiteral("service"), service}, {QStringLiteral("key"), key}});
+    const QList<QDBusObjectPath> items = searchService({{QStringLiteral("service"), service}, {QStringLiteral("key"), key}});
     if (items.isEmpty())
         return false;
     QDBusMessage getSecret = call(items.first(), Names::itemInterface(), QStringLiteral("GetSecret"));
@@ -120,7 +135,7 @@ bool DBusFloor::read(const QString &service, const QString &key, QByteArray *sec
 
 bool DBusFloor::remove(const QString &service, const QString &key)
 {
-    const QList<QDBusObjectPath> items = search(unlockedCollection(), {{QStringLiteral("service"), service}, {QStringLiteral("key"), key}});
+    const QList<QDBusObjectPath> items = searchService({{QStringLiteral("service"), service}, {QStringLiteral("key"), key}});
     for (const QDBusObjectPath &item : items) {
         if (!answered(m_connection.call(call(item, Names::itemInterface(), QStringLiteral("Delete")))))
             return false;

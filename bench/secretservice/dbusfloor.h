@@ -37,6 +37,9 @@ private:
     // ReadAlias("default") and the Locked property: what every operation asks first.
     QDBusObjectPath unlockedCollection();
     QList<QDBusObjectPath> search(const QDBusObjectPath &collection, const QMap<QString, QString> &attributes);
+    // ReadAlias("default") and the service's SearchItems: the unlocked items of the default
+    // collection, as reads and deletes find them.
+    QList<QDBusObjectPath> searchService(const QMap<QString, QString> &attributes);
 
     QDBusConnection m_connection;
     std::unique_ptr<Pantrelle::SessionCipher> m_cipher;

@@ -127,7 +127,7 @@ void registerJobBenchmarks()
                        callsRow("libsecret failed", entryExists,
                                 [=] { return LibsecretCalls::store(stdService, stdKey, stdSecret); }),
                        manuallyTimed);
-    registerComparison({"read job, 32 B", "Qt D-Bus: ReadAlias, Locked, SearchItems, GetSecret, Attributes", 1.25}, readRow,
+    registerComparison({"read job, 32 B", "Qt D-Bus: ReadAlias, Service.SearchItems, GetSecret, Attributes", 1.25}, readRow,
                        callsRow("the calls failed", entryExists, [] {
                            QByteArray read;
                            return floorCalls->read(service, key, &read) && read == secret;
@@ -139,7 +139,7 @@ void registerJobBenchmarks()
                            return LibsecretCalls::lookup(stdService, stdKey, &read) && read == stdSecret;
                        }),
                        manuallyTimed);
-    registerComparison({"delete job", "Qt D-Bus: ReadAlias, Locked, SearchItems, Delete", 1.25}, deleteRow,
+    registerComparison({"delete job", "Qt D-Bus: ReadAlias, Service.SearchItems, Delete", 1.25}, deleteRow,
                        callsRow("the calls failed", entryExists, [] { return floorCalls->remove(service, key); }),
                        manuallyTimed);
     registerComparison({"delete job (against libsecret)", "secret_password_clear_sync", 1.0}, deleteRow,

@@ -45,8 +45,9 @@ struct SecretServiceTimeouts
 //
 // Secrets cross the bus encrypted: the client opens a "dh-ietf1024-sha256-aes128-cbc-pkcs7"
 // session on first use and keeps it until the service goes away; only a service that offers
-// no such session gets "plain". Every operation first unlocks a locked collection, through the
-// service's prompt; a prompt without an answer within the prompt time-out is left to the user.
+// no such session gets "plain". Every operation that finds items in a locked collection first
+// unlocks it, through the service's prompt; a read or a delete of an entry that is not there asks
+// for nothing. A prompt without an answer within the prompt time-out is left to the user.
 //
 // Threads: the client lives on the thread that made it, which needs a running event loop;
 // each operation returns at once and later calls its callback exactly once on that thread,

@@ -34,7 +34,7 @@ packages=(
     junit4
     clang libclang-rt-14-dev
     libbenchmark-dev
-    dbus-daemon dbus-bin gnome-keyring libsecret-tools
+    dbus-daemon dbus-bin gnome-keyring libsecret-tools libsecret-1-dev
     qt6-base-dev qt6-base-dev-tools
     qttools5-dev-tools qt6-l10n-tools
     doxygen qt6-documentation-tools python3
@@ -121,7 +121,8 @@ run_tests_with_sanitizers() {
 # The tests that run jobs on several threads, or the key store work on the library's thread (the
 # backend tables run in both modes).
 threading_tests=(tst_job tst_jobfinishedacrossthreads tst_jobthreads
-                 tst_backendentries tst_backendenvelope tst_backendfailures tst_backendlisting tst_backendnames)
+                 tst_backendentries tst_backendenvelope tst_backendfailures tst_backendlisting tst_backendnames
+                 tst_secretservicejobs)
 
 run_threading_tests_with_thread_sanitizer() {
     configure_with_clang build-tsan "-fsanitize=thread -fno-omit-frame-pointer"

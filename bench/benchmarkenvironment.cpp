@@ -14,6 +14,8 @@ BenchmarkEnvironment::BenchmarkEnvironment()
     // temporary directory, and so do the floors.
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, directory.filePath(QStringLiteral("settings")));
     PantrelleHost::setKeyStoreLocation(keyStoreDirectory());
+    // These benchmarks time the host key store; the keyring's have a program of their own.
+    qputenv("PANTRELLE_BACKEND", "host");
 }
 
 QString BenchmarkEnvironment::problem() const

@@ -169,6 +169,8 @@ QByteArray mutatedPayload(const QByteArray &payload, const uint8_t *data, size_t
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
+    // The corpus is entries of the host key store, never of the user's keyring.
+    qputenv("PANTRELLE_BACKEND", "host");
     new QCoreApplication(*argc, *argv);
     fixture = new Fixture;
     fixture->settingsFile = fixture->directory.filePath(QStringLiteral("entries.ini"));

@@ -54,13 +54,16 @@ QString storeDescription()
 {
     return QStringLiteral(
         "\nStore:\n"
-        "  The host platform keeps the entries as Android does. Each entry's key pair is in\n"
-        "  the host key store, the twin of Android's key store: the directory\n"
-        "  $PANTRELLE_HOST_KEYSTORE, else $XDG_DATA_HOME/pantrelle/host-keystore\n"
-        "  (~/.local/share/pantrelle/host-keystore). Its encrypted secret is in the\n"
-        "  service's settings, $XDG_CONFIG_HOME/SERVICE.conf (~/.config/SERVICE.conf), or in\n"
-        "  the file given with --settings. Set PANTRELLE_HOST_KEYSTORE to use another key\n"
-        "  store.\n");
+        "  On a Linux desktop the entries are in the user's keyring, the freedesktop Secret\n"
+        "  Service on the session bus (GNOME Keyring, KDE Wallet, KeePassXC): one item per\n"
+        "  entry in the default collection, with the attributes service and key.\n"
+        "  PANTRELLE_BACKEND chooses another store: host keeps the entries as Android does,\n"
+        "  each entry's key pair in the host key store, the twin of Android's key store: the\n"
+        "  directory $PANTRELLE_HOST_KEYSTORE, else $XDG_DATA_HOME/pantrelle/host-keystore\n"
+        "  (~/.local/share/pantrelle/host-keystore), and its encrypted secret in the service's\n"
+        "  settings, $XDG_CONFIG_HOME/SERVICE.conf (~/.config/SERVICE.conf), or in the file\n"
+        "  given with --settings (the keyring ignores --settings). secretservice names the\n"
+        "  keyring; any other value fails with 5.\n");
 }
 
 } // namespace
@@ -116,7 +119,11 @@ QString helpText(const QCommandLineParser &parser)
         "  0   success\n"
         "  1   the entry was not found (read, and delete without --ignore-missing)\n"
         "  2   usage error, or text input that is not UTF-8 without zero bytes\n"
-        "  4   the key store or the settings could not be opened, read or written\n"
+        "  3   the user denied access at the keyring's prompt\n"
+        "  4   the key store or the settings could not be opened, read or written; the\n"
+        "      keyring stayed locked, went away or did not answer in time\n"
+        "  5   no store can be reached: no session bus, no Secret Service on it, or an\n"
+        "      unknown PANTRELLE_BACKEND\n"
         "  7   the operation failed: key generation, encryption, decryption or storing,\n"
         "      a secret over 1 MB, a key the settings cannot keep\n"
         "  10  read without --binary of an entry written with --binary; nothing is printed\n"

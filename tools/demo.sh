@@ -15,6 +15,9 @@ pantrelle=$(realpath "${1:-build/tools/pantrelle}")
 workdir=$(mktemp -d "${TMPDIR:-/tmp}/pantrelle-demo.XXXXXX")
 trap 'rm -rf "$workdir"' EXIT
 export PANTRELLE_HOST_KEYSTORE="$workdir/host-keystore"
+# The demo shows the host key store's files, and a fresh machine has no desktop session whose
+# keyring it could use; on a desktop the command keeps its entries in the keyring by default.
+export PANTRELLE_BACKEND=host
 export XDG_CONFIG_HOME="$workdir/config"
 
 service=org.example.mail

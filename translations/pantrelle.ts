@@ -172,6 +172,13 @@
     </message>
 </context>
 <context>
+    <name>Pantrelle::UnknownBackend</name>
+    <message>
+        <source>PANTRELLE_BACKEND=%1 names no secret store; use host or secretservice</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>Pantrelle::WritePasswordJobPrivate</name>
     <message>
         <source>Could not open keystore</source>

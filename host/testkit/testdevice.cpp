@@ -14,11 +14,16 @@
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
 
+#include <atomic>
+
 namespace PantrelleHost {
 
 namespace {
 
 const char memoryLocation[] = ":memory:";
+
+// Devices of any thread count; jobs of any thread ask.
+std::atomic<int> activeDevices{0};
 
 // Points the settings that jobs open for a service (user scope, both file formats) at directory.
 void setSettingsPath(const QString &directory)
@@ -63,10 +68,12 @@ TestDevice::TestDevice(KeyStore keyStore)
         blocker.close();
     QDir().mkpath(d->settingsDirectory());
     setSettingsPath(d->settingsDirectory());
+    ++activeDevices;
 }
 
 TestDevice::~TestDevice()
 {
+    --activeDevices;
     reset();
     wipeKeyStore();
     setKeyStoreLocation(d->previousKeyStoreLocation);
@@ -131,6 +138,11 @@ void TestDevice::reset()
     d->removeRules();
     resetFaults();
     setSettingsWritable(true);
+}
+
+bool isTestDeviceActive()
+{
+    return activeDevices.load() > 0;
 }
 
 }

@@ -18,7 +18,8 @@ QT_END_NAMESPACE
 
 /**
  * @file keychain.h
- * @brief The jobs that keep an application's secrets in the Android key store.
+ * @brief The jobs that keep an application's secrets in the Android key store, or in the
+ * keyring of a Linux desktop.
  *
  * Include it as `<pantrelle/keychain.h>`. It declares the job classes, the Error codes they
  * report and isAvailable().
@@ -35,13 +36,20 @@ QT_END_NAMESPACE
  * Every entry is encrypted with an RSA key pair that the Android key store ("AndroidKeyStore")
  * keeps under the alias service + "/" + key; the ciphertext lives in a QSettings object. The
  * private key never leaves the key store, and no secret is written anywhere in the clear.
+ *
+ * On a Linux desktop the same jobs keep each entry as an item of the user's keyring, the
+ * freedesktop Secret Service, with the attributes "service" and "key"; the settings play no
+ * part there. The environment variable PANTRELLE_BACKEND chooses the host key store instead
+ * ("host"), as a living test device of the test kit does. The Linux desktop page of the
+ * documentation describes the items, the prompts and the errors.
  */
 namespace Pantrelle {
 
 /**
  * @brief The outcome of a job, as Job::error() reports it.
  *
- * Applications may compare and store the numbers: they never change. Job::errorString()
+ * Applications may compare and store the numbers: they never change. They follow the
+ * numbering that Qt applications already compare against, hence the gaps. Job::errorString()
  * carries the translated message that goes with a code.
  */
 enum Error {
@@ -50,10 +58,20 @@ enum Error {
     /** A read found no entry for the service and key. */
     EntryNotFound = 1,
     /**
+     * The user refused the job at the keyring's prompt, or the keyring could not show one
+     * (Linux desktops).
+     */
+    AccessDeniedByUser = 3,
+    /**
      * The key store or the settings could not be opened, read or written, or the entry's
      * key pair is gone from the key store ("Could not retrieve private key from keystore").
      */
     AccessError = 4,
+    /**
+     * No secret store can be reached: on a Linux desktop no session bus or no Secret Service on
+     * it, or a PANTRELLE_BACKEND that names no store. The message names what is missing.
+     */
+    NoBackendAvailable = 5,
     /**
      * Key generation, encryption, decryption or storing failed, or the data was too large.
      */
@@ -109,7 +127,9 @@ class JobExecutor;
  * RSA key pair, which takes from a tenth of a second to several seconds. With
  * setKeyStoreInBackground() (or setDefaultKeyStoreInBackground(), as every GUI application
  * should) the key store work runs on the library's key store thread instead, and only the
- * settings access and finished() stay on the job's thread. A job whose thread ends before its
+ * settings access and finished() stay on the job's thread. On a Linux desktop the calls to the
+ * keyring never block the job's thread, and the background mode changes nothing: the results
+ * are the same in both modes. A job whose thread ends before its
  * turn never runs and never emits finished(). finished() may be received on another thread
  * through a queued connection; `Pantrelle::Job*` needs no registration for that.
  *
@@ -613,10 +633,13 @@ public:
 };
 
 /**
- * @brief Whether the platform's secret store can be used; always true.
+ * @brief Whether the platform's secret store can be reached.
  *
- * The Android key store is part of every supported Android release, so the answer does not
- * depend on the device. A job still reports when the key store cannot be opened.
+ * On Android always true: the key store is part of every supported Android release, so the
+ * answer does not depend on the device. On a Linux desktop, whether a session bus exists with
+ * a Secret Service on it or one it can start; false too for a PANTRELLE_BACKEND that names no
+ * store. It blocks the calling thread for at most six seconds. A job still reports when the
+ * store cannot be opened.
  */
 PANTRELLE_EXPORT bool isAvailable();
 

@@ -6,11 +6,44 @@
 
 #include "backends/android/androidkeystorebackend_p.h"
 
+#include <QtCore/qglobal.h>
+
+#ifndef Q_OS_ANDROID
+#include "backends/secretservice/secretservicebackend_p.h"
+#include "backends/unknownbackend_p.h"
+
+#include <pantrellehost/hostplatform.h>
+
+#include <QtCore/QByteArray>
+#endif
+
 namespace Pantrelle {
+
+#ifdef Q_OS_ANDROID
 
 const Backend &currentBackend()
 {
     return androidKeyStoreBackend();
 }
+
+#else
+
+// A desktop keeps its entries in the user's keyring. The host key store, Android's twin, is
+// taken while a test kit's device exists or when the environment asks for it. The variable is
+// read at every start, not cached: tests and tools set it at run time, and reading it costs far
+// less than one call on the bus.
+const Backend &currentBackend()
+{
+    const QByteArray chosen = qgetenv("PANTRELLE_BACKEND");
+    if (chosen.isEmpty())
+        return PantrelleHost::isTestDeviceActive() ? androidKeyStoreBackend() : secretServiceBackend();
+    if (chosen == "host")
+        return androidKeyStoreBackend();
+    if (chosen == "secretservice")
+        return secretServiceBackend();
+    return unknownBackend();
+}
+
+#endif
 
 } // namespace Pantrelle

@@ -44,6 +44,15 @@ WritePasswordJobPrivate::WritePasswordJobPrivate(const QString &service, WritePa
 
 WritePasswordJobPrivate::~WritePasswordJobPrivate() = default;
 
+bool WritePasswordJobPrivate::refuseOversizedData()
+{
+    constexpr int maximumDataSize = 1024 * 1024;
+    if (data.size() <= maximumDataSize)
+        return false;
+    emitFinishedWithError(OperationFailed, tr("Data too large: an entry holds at most 1 MB (1048576 bytes)"));
+    return true;
+}
+
 void WritePasswordJobPrivate::scheduledStart()
 {
     currentBackend().writePassword(this);

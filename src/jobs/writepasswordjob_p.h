@@ -23,6 +23,10 @@ public:
 
     void scheduledStart() override;
 
+    // Ends the run with the error of data over 1 MB and returns true, or returns false: beyond
+    // that bound the settings file and every copy on the way to the store grow unreasonably.
+    bool refuseOversizedData();
+
     bool envelopeForSmallData = false;
 };
 

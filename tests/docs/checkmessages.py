@@ -9,7 +9,8 @@
 
 TEMPLATE is translations/pantrelle.ts, which translation-template-current keeps equal to what
 the sources translate. ERRORS is the errors page, whose table "| Job | Error | Message |" is the
-reference; HEADER is the public header, whose per-class "| error() | errorString() |" tables
+reference for the jobs' own messages, and whose table "| Store | Error | Message |" is that of
+the messages a store reports for every job (the desktop keyring's, the store choice's); HEADER is the public header, whose per-class "| error() | errorString() |" tables
 must say the same; each DOCUMENT (a page or a header) may hold further tables that quote
 messages. The rules:
 
@@ -17,7 +18,9 @@ messages. The rules:
    private class of each job that its row names, or under "Pantrelle::PlainTextStore", whose
    settings messages every job may report.
 2. Every source text of the template appears in the errors table: one of a job's private class
-   for that job, one of "Pantrelle::PlainTextStore" for some job.
+   for that job, one of "Pantrelle::PlainTextStore" for some job. One of a store's context
+   appears in the store table under that store; a row whose error is "-" quotes a text the
+   store shows that is no message (a label), and a text of placeholders alone is a format.
 3. The header's table of each job class holds exactly the errors table's rows of that job.
 4. Every table row anywhere that names an error and quotes a message quotes only messages of the
    template, each with the error that the errors table gives it.
@@ -28,9 +31,14 @@ import re
 import sys
 import xml.etree.ElementTree as ElementTree
 
-ERRORS = ("NoError", "EntryNotFound", "AccessError", "OperationFailed")
+ERRORS = ("NoError", "EntryNotFound", "AccessDeniedByUser", "AccessError", "NoBackendAvailable", "OperationFailed")
 ERROR_NAME = re.compile(r"\b(" + "|".join(ERRORS) + r")\b")
 SETTINGS_CONTEXT = "Pantrelle::PlainTextStore"
+STORES = {
+    "keyring": "Pantrelle::SecretServiceClient",
+    "any": "Pantrelle::UnknownBackend",
+}
+FORMAT = re.compile(r"^[%0-9:;,. ]*$")
 JOBS = {
     "write": "WritePasswordJob",
     "read": "ReadPasswordJob",
@@ -81,28 +89,35 @@ def quoted_messages(row, sources):
     return found, unknown
 
 
-def errors_table(path, sources, problems):
+def errors_table(path, sources, problems, first="Job", names=JOBS):
     rows = {}
     header_seen = False
     for number, row in table_rows(path):
         cells = [cell.strip() for cell in row.strip().strip("|").split("|")]
-        if cells[:3] == ["Job", "Error", "Message"]:
-            header_seen = True
+        if cells[1:3] == ["Error", "Message"]:
+            header_seen = cells[0] == first
             continue
         if not header_seen or len(cells) < 3:
+            continue
+        if names is STORES and cells[1] == "-":
+            found, unknown = quoted_messages(row, sources)
+            if unknown or len(found) != 1:
+                problems.append(f"{path}:{number}: not one text of the template: {row}")
+            for store in cells[0].split(","):
+                rows.setdefault(store.strip(), set()).add(("-", found[0][1] if found else None))
             continue
         jobs = [job.strip() for job in cells[0].split(",")]
         found, unknown = quoted_messages(row, sources)
         for job in jobs:
-            if job not in JOBS:
-                problems.append(f"{path}:{number}: no job is called {job!r}")
+            if job not in names:
+                problems.append(f"{path}:{number}: no {first.lower()} is called {job!r}")
         if unknown or len(found) != 1 or found[0][0] is None:
             problems.append(f"{path}:{number}: not one error and one message of the template: {row}")
             continue
         for job in jobs:
             rows.setdefault(job, set()).add(found[0])
-    if not header_seen:
-        problems.append(f"{path}: no table | Job | Error | Message |")
+    if not rows:
+        problems.append(f"{path}: no table | {first} | Error | Message |")
     return rows
 
 
@@ -139,7 +154,15 @@ def main() -> int:
     problems = []
 
     rows = errors_table(errors_page, sources, problems)
+    store_rows = errors_table(errors_page, sources, problems, "Store", STORES)
     error_of = {}
+    for store, pairs in store_rows.items():
+        for error, message in pairs:
+            if (STORES.get(store), message) not in messages:
+                problems.append(f"{errors_page}: the store {store} shows {message!r}, which the template "
+                                f"has not under {STORES.get(store)}")
+            if error != "-" and error_of.setdefault(message, error) != error:
+                problems.append(f"{errors_page}: {message!r} stands with {error_of[message]} and with {error}")
     for job, pairs in rows.items():
         context = f"Pantrelle::{JOBS.get(job, '?')}Private"
         for error, message in pairs:
@@ -150,7 +173,11 @@ def main() -> int:
                 problems.append(f"{errors_page}: {message!r} stands with {error_of[message]} and with {error}")
 
     for context, message in sorted(messages):
-        if context == SETTINGS_CONTEXT:
+        if context in STORES.values():
+            stores = [store for store, name in STORES.items() if name == context]
+            listed = FORMAT.match(message) or any(message == m for store in stores
+                                                  for _, m in store_rows.get(store, ()))
+        elif context == SETTINGS_CONTEXT:
             listed = any(message == m for pairs in rows.values() for _, m in pairs)
         else:
             jobs = [job for job, name in JOBS.items() if f"Pantrelle::{name}Private" == context]

@@ -16,7 +16,7 @@
  *
  * Include it as `<pantrellehost/hostplatform.h>`. Tests of an application want TestDevice, which
  * is made of these; tests and benchmarks of the library itself use them directly. The library
- * never calls them.
+ * calls only isTestDeviceActive(), to choose its store.
  */
 
 /**
@@ -111,6 +111,10 @@ PANTRELLE_HOST_EXPORT int lookupFailureCount();
 /// Forgets the captured VM output and the lookup failures, so that the check at exit passes
 /// again: for tests that provoke them on purpose.
 PANTRELLE_HOST_EXPORT void resetDiagnostics();
+
+/// Whether a TestDevice exists now. While one does, the library on a desktop keeps its entries in
+/// the host key store rather than in the user's keyring.
+PANTRELLE_HOST_EXPORT bool isTestDeviceActive();
 
 }
 

@@ -21,9 +21,6 @@ namespace Pantrelle {
 
 namespace {
 
-// Beyond this the settings file and every copy through Java grow unreasonably.
-constexpr int maximumDataSize = 1024 * 1024;
-
 enum class KeyPairGeneration {
     Generated,
     GeneratorUnavailable,
@@ -153,11 +150,8 @@ KeyStoreResult encryptForEntry(const QString &service, const QString &key, bool 
 void AndroidKeyStoreBackend::writePassword(WritePasswordJobPrivate *d) const
 {
     // Refused before the key store is touched, so no key pair is made for an entry never stored.
-    if (d->data.size() > maximumDataSize) {
-        d->emitFinishedWithError(OperationFailed, WritePasswordJobPrivate::tr(
-                                                      "Data too large: an entry holds at most 1 MB (1048576 bytes)"));
+    if (d->refuseOversizedData())
         return;
-    }
 
     // Reading the settings changes nothing; they are written only after encryption has succeeded.
     // Both happen here, on the job's thread.

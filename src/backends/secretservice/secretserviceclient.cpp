@@ -67,6 +67,13 @@ bool isNone(const QDBusObjectPath &path)
     return path.path().isEmpty() || path == Names::none();
 }
 
+QDBusMessage searchCall(const QDBusObjectPath &collection, const QMap<QString, QString> &attributes)
+{
+    QDBusMessage message = objectCall(collection, Names::collectionInterface(), QStringLiteral("SearchItems"));
+    message << QVariant::fromValue(attributes);
+    return message;
+}
+
 } // namespace
 
 SecretServiceClient::SecretServiceClient(QObject *parent)
@@ -112,8 +119,7 @@ void SecretServiceClient::lookup(const QString &service, const QString &key, Cal
     const OperationPointer operation = begin(std::move(done));
     if (!namesAreRepresentable(operation, {service, key}))
         return;
-    withCollection(operation, false, [=](const QDBusObjectPath &collection) {
-        findItems(operation, collection, Schema::entryAttributes(service, key), [=](const QList<QDBusObjectPath> &items) {
+    findInDefaultCollection(operation, Schema::entryAttributes(service, key), [=](const QList<QDBusObjectPath> &items) {
             if (items.isEmpty())
                 return fail(operation, SecretServiceResult::NotFound);
             QDBusMessage getSecret = objectCall(items.first(), Names::itemInterface(), QStringLiteral("GetSecret"));
@@ -130,7 +136,6 @@ void SecretServiceClient::lookup(const QString &service, const QString &key, Cal
                 result.isBinary = Schema::isBinary(attributes, secret.contentType);
                 finish(operation, std::move(result));
             });
-        });
     });
 }
 
@@ -139,12 +144,10 @@ void SecretServiceClient::remove(const QString &service, const QString &key, Cal
     const OperationPointer operation = begin(std::move(done));
     if (!namesAreRepresentable(operation, {service, key}))
         return;
-    withCollection(operation, false, [=](const QDBusObjectPath &collection) {
-        findItems(operation, collection, Schema::entryAttributes(service, key), [=](const QList<QDBusObjectPath> &items) {
-            if (items.isEmpty())
-                return fail(operation, SecretServiceResult::NotFound);
-            deleteItems(operation, items);
-        });
+    findInDefaultCollection(operation, Schema::entryAttributes(service, key), [=](const QList<QDBusObjectPath> &items) {
+        if (items.isEmpty())
+            return fail(operation, SecretServiceResult::NotFound);
+        deleteItems(operation, items);
     });
 }
 
@@ -384,7 +387,7 @@ void SecretServiceClient::withCollection(const OperationPointer &operation, bool
         call(operation, message, [=](const QDBusMessage &reply) {
             const QDBusObjectPath collection = argumentAt<QDBusObjectPath>(reply, 0);
             if (!isNone(collection))
-                return withUnlocked(operation, collection, then);
+                return then(collection);
             if (createIfMissing)
                 return createDefaultCollection(operation, then);
             then(Names::none());
@@ -412,24 +415,19 @@ void SecretServiceClient::createDefaultCollection(const OperationPointer &operat
     });
 }
 
-void SecretServiceClient::withUnlocked(const OperationPointer &operation, const QDBusObjectPath &collection,
-                                       CollectionHandler then)
+void SecretServiceClient::unlock(const OperationPointer &operation, const QDBusObjectPath &collection,
+                                 CollectionHandler then)
 {
-    call(operation, propertyCall(collection, Names::collectionInterface(), QStringLiteral("Locked")),
-         [=](const QDBusMessage &lockedReply) {
-             if (!propertyValue(lockedReply).toBool())
-                 return then(collection);
-             QDBusMessage message = serviceCall(QStringLiteral("Unlock"));
-             message << QVariant::fromValue(QList<QDBusObjectPath>{collection});
-             call(operation, message, [=](const QDBusMessage &reply) {
-                 const QDBusObjectPath prompt = argumentAt<QDBusObjectPath>(reply, 1);
-                 if (!isNone(prompt))
-                     return runPrompt(operation, prompt, [=](const QDBusVariant &) { then(collection); });
-                 if (!argumentAt<QList<QDBusObjectPath>>(reply, 0).contains(collection))
-                     return fail(operation, SecretServiceResult::Locked);
-                 then(collection);
-             });
-         });
+    QDBusMessage message = serviceCall(QStringLiteral("Unlock"));
+    message << QVariant::fromValue(QList<QDBusObjectPath>{collection});
+    call(operation, message, [=](const QDBusMessage &reply) {
+        const QDBusObjectPath prompt = argumentAt<QDBusObjectPath>(reply, 1);
+        if (!isNone(prompt))
+            return runPrompt(operation, prompt, [=](const QDBusVariant &) { then(collection); });
+        if (!argumentAt<QList<QDBusObjectPath>>(reply, 0).contains(collection))
+            return fail(operation, SecretServiceResult::Locked);
+        then(collection);
+    });
 }
 
 void SecretServiceClient::findItems(const OperationPointer &operation, const QDBusObjectPath &collection,
@@ -438,9 +436,114 @@ void SecretServiceClient::findItems(const OperationPointer &operation, const QDB
 {
     if (isNone(collection))
         return then({});
-    QDBusMessage message = objectCall(collection, Names::collectionInterface(), QStringLiteral("SearchItems"));
-    message << QVariant::fromValue(attributes);
-    call(operation, message,
+    // The lock is asked beside the search, a round trip less for every operation. Only the
+    // search of an unlocked collection counts: a locked one is unlocked and searched anew, and
+    // a search that failed is made again alone, to report its failure as any call does.
+    struct Answers
+    {
+        int remaining = 2;
+        bool locked = false;
+        bool searched = false;
+        QList<QDBusObjectPath> items;
+    };
+    auto answers = std::make_shared<Answers>();
+    const auto proceed = [=] {
+        if (--answers->remaining > 0)
+            return;
+        if (!answers->locked && answers->searched)
+            return then(answers->items);
+        if (!answers->locked)
+            return searchItems(operation, collection, attributes, then);
+        unlock(operation, collection, [=](const QDBusObjectPath &) { searchItems(operation, collection, attributes, then); });
+    };
+    call(operation, propertyCall(collection, Names::collectionInterface(), QStringLiteral("Locked")),
+         [=](const QDBusMessage &reply) {
+             answers->locked = propertyValue(reply).toBool();
+             proceed();
+         });
+    call(
+        operation, searchCall(collection, attributes),
+        [=](const QDBusMessage &reply) {
+            answers->searched = true;
+            answers->items = argumentAt<QList<QDBusObjectPath>>(reply, 0);
+            proceed();
+        },
+        [=](const QDBusMessage &) {
+            proceed();
+            return true;
+        });
+}
+
+void SecretServiceClient::findInDefaultCollection(const OperationPointer &operation, const QMap<QString, QString> &attributes,
+                                                  std::function<void(const QList<QDBusObjectPath> &)> then)
+{
+    // The service's own search goes out beside the question for the default collection: it
+    // answers for every collection and tells the locked items apart, so that one round trip
+    // does the work of the alias, the lock and the collection's search. An item's path lies
+    // below its collection's.
+    struct Answers
+    {
+        int remaining = 2;
+        QDBusObjectPath collection;
+        bool searched = false;
+        QList<QDBusObjectPath> unlocked;
+        QList<QDBusObjectPath> locked;
+    };
+    withSession(operation, [=] {
+        auto answers = std::make_shared<Answers>();
+        const auto proceed = [=] {
+            if (--answers->remaining > 0)
+                return;
+            if (isNone(answers->collection))
+                return then({});
+            const QString prefix = answers->collection.path() + QLatin1Char('/');
+            const auto inCollection = [&prefix](const QList<QDBusObjectPath> &items) {
+                QList<QDBusObjectPath> found;
+                for (const QDBusObjectPath &item : items) {
+                    if (item.path().startsWith(prefix))
+                        found.append(item);
+                }
+                return found;
+            };
+            const QList<QDBusObjectPath> unlocked = inCollection(answers->unlocked);
+            const QList<QDBusObjectPath> locked = inCollection(answers->locked);
+            // A failed search, or items under paths that do not show their collection, take the
+            // collection's own search.
+            const bool foundElsewhere = !answers->unlocked.isEmpty() || !answers->locked.isEmpty();
+            if (!answers->searched || (unlocked.isEmpty() && locked.isEmpty() && foundElsewhere))
+                return findItems(operation, answers->collection, attributes, then);
+            if (locked.isEmpty())
+                return then(unlocked);
+            unlock(operation, answers->collection, [=](const QDBusObjectPath &) { then(unlocked + locked); });
+        };
+        QDBusMessage alias = serviceCall(QStringLiteral("ReadAlias"));
+        alias << QStringLiteral("default");
+        call(operation, alias, [=](const QDBusMessage &reply) {
+            answers->collection = argumentAt<QDBusObjectPath>(reply, 0);
+            proceed();
+        });
+        QDBusMessage search = serviceCall(QStringLiteral("SearchItems"));
+        search << QVariant::fromValue(attributes);
+        call(
+            operation, search,
+            [=](const QDBusMessage &reply) {
+                answers->searched = true;
+                answers->unlocked = argumentAt<QList<QDBusObjectPath>>(reply, 0);
+                answers->locked = argumentAt<QList<QDBusObjectPath>>(reply, 1);
+                proceed();
+            },
+            [=](const QDBusMessage &) {
+                proceed();
+                return true;
+            });
+    });
+}
+
+void SecretServiceClient::searchItems(const OperationPointer &operation, const QDBusObjectPath &collection,
+                                      const QMap<QString, QString> &attributes,
+                                      std::function<void(const QList<QDBusObjectPath> &)> then)
+{
+    call(operation, searchCall(collection, attributes),
          [=](const QDBusMessage &reply) { then(argumentAt<QList<QDBusObjectPath>>(reply, 0)); });
 }
 
@@ -493,21 +596,26 @@ void SecretServiceClient::storeInCollection(const OperationPointer &operation, c
     findItems(operation, collection, Schema::entryAttributes(service, key), [=](const QList<QDBusObjectPath> &items) {
         // An entry that exists, ours or another client's, keeps its item and its attributes and
         // gets the new secret and mode; a new item would leave two answers to one lookup.
+        // The secret goes with the look at the attributes; only a mode that changes costs a
+        // second round trip.
         if (!items.isEmpty()) {
-            QVector<QDBusMessage> getAttributes;
-            for (const QDBusObjectPath &item : items)
-                getAttributes.append(propertyCall(item, Names::itemInterface(), QStringLiteral("Attributes")));
-            return callAll(operation, getAttributes, [=](const QVector<QDBusMessage> &replies) {
+            QVector<QDBusMessage> firstCalls;
+            for (const QDBusObjectPath &item : items) {
+                QDBusMessage setSecret = objectCall(item, Names::itemInterface(), QStringLiteral("SetSecret"));
+                setSecret << transportedSecret;
+                firstCalls << propertyCall(item, Names::itemInterface(), QStringLiteral("Attributes")) << setSecret;
+            }
+            return callAll(operation, firstCalls, [=](const QVector<QDBusMessage> &replies) {
                 QVector<QDBusMessage> updates;
                 for (int i = 0; i < items.size(); ++i) {
-                    auto attributes = qdbus_cast<SecretServiceAttributes>(propertyValue(replies.at(i)));
+                    auto attributes = qdbus_cast<SecretServiceAttributes>(propertyValue(replies.at(2 * i)));
+                    if (attributes.value(Schema::modeAttribute()) == Schema::modeValue(isBinary))
+                        continue;
                     attributes.insert(Schema::modeAttribute(), Schema::modeValue(isBinary));
                     QDBusMessage setAttributes = objectCall(items.at(i), Names::propertiesInterface(), QStringLiteral("Set"));
                     setAttributes << Names::itemInterface() << QStringLiteral("Attributes")
                                   << QVariant::fromValue(QDBusVariant(QVariant::fromValue(attributes)));
-                    QDBusMessage setSecret = objectCall(items.at(i), Names::itemInterface(), QStringLiteral("SetSecret"));
-                    setSecret << transportedSecret;
-                    updates << setAttributes << setSecret;
+                    updates << setAttributes;
                 }
                 callAll(operation, updates, [=](const QVector<QDBusMessage> &) { finish(operation, SecretServiceReply()); });
             });

@@ -45,8 +45,9 @@ struct SecretServiceTimeouts
 //
 // Secrets cross the bus encrypted: the client opens a "dh-ietf1024-sha256-aes128-cbc-pkcs7"
 // session on first use and keeps it until the service goes away; only a service that offers
-// no such session gets "plain". Every operation first unlocks a locked collection, through the
-// service's prompt; a prompt without an answer within the prompt time-out is left to the user.
+// no such session gets "plain". Every operation that finds items in a locked collection first
+// unlocks it, through the service's prompt; a read or a delete of an entry that is not there asks
+// for nothing. A prompt without an answer within the prompt time-out is left to the user.
 //
 // Threads: the client lives on the thread that made it, which needs a running event loop;
 // each operation returns at once and later calls its callback exactly once on that thread,
@@ -112,9 +113,15 @@ private:
     void sessionOpened(const QString &error, SecretServiceResult result);
     void withCollection(const OperationPointer &operation, bool createIfMissing, CollectionHandler then);
     void createDefaultCollection(const OperationPointer &operation, CollectionHandler then);
-    void withUnlocked(const OperationPointer &operation, const QDBusObjectPath &collection, CollectionHandler then);
+    void unlock(const OperationPointer &operation, const QDBusObjectPath &collection, CollectionHandler then);
+    // The items of the collection with the attributes, once the collection is unlocked.
     void findItems(const OperationPointer &operation, const QDBusObjectPath &collection,
                    const QMap<QString, QString> &attributes, std::function<void(const QList<QDBusObjectPath> &)> then);
+    // The same for the default collection, found by its alias; none without one.
+    void findInDefaultCollection(const OperationPointer &operation, const QMap<QString, QString> &attributes,
+                                 std::function<void(const QList<QDBusObjectPath> &)> then);
+    void searchItems(const OperationPointer &operation, const QDBusObjectPath &collection,
+                     const QMap<QString, QString> &attributes, std::function<void(const QList<QDBusObjectPath> &)> then);
     void findEntries(const OperationPointer &operation, const QString &service, EntriesHandler then);
     void deleteItems(const OperationPointer &operation, const QList<QDBusObjectPath> &items);
     void storeInCollection(const OperationPointer &operation, const QDBusObjectPath &collection, const QString &service,

@@ -195,7 +195,9 @@ QStringList PrivateKeyring::secretToolAttributes(const QStringList &search, cons
     tool.waitForFinished(startMs);
     const QString prefix = QStringLiteral("attribute.%1 = ").arg(attribute);
     QStringList values;
-    for (const QString &line : QString::fromUtf8(tool.readAll()).split(QLatin1Char('\n'))) {
+    // The output holds the secrets too; Qt 5's fromUtf8() of a byte array would stop at a zero byte.
+    const QByteArray output = tool.readAll();
+    for (const QString &line : QString::fromUtf8(output.constData(), output.size()).split(QLatin1Char('\n'))) {
         if (line.startsWith(prefix))
             values.append(line.mid(prefix.size()));
     }
@@ -248,6 +250,22 @@ bool PrivateKeyring::unlockDefaultCollection() const
     secret.endStructure();
     unlock << QVariant::fromValue(defaultCollection(connection())) << QVariant::fromValue(secret);
     return connection().call(unlock, QDBus::Block, startMs).type() == QDBusMessage::ReplyMessage;
+}
+
+bool PrivateKeyring::markCapture(const QString &capturePath, const QByteArray &marker) const
+{
+    QDBusMessage signal = QDBusMessage::createSignal(QStringLiteral("/org/pantrelle/test"),
+                                                     QStringLiteral("org.pantrelle.Test"), QStringLiteral("Marker"));
+    signal << QString::fromLatin1(marker);
+    QDeadlineTimer deadline(startMs);
+    while (!deadline.hasExpired()) {
+        connection().send(signal);
+        QThread::msleep(50);
+        QFile capture(capturePath);
+        if (capture.open(QIODevice::ReadOnly) && capture.readAll().contains(marker))
+            return true;
+    }
+    return false;
 }
 
 bool PrivateKeyring::waitForService(bool present)

@@ -54,6 +54,9 @@ public:
     // gnome-keyring's own interface, as a keyring manager does.
     bool lockDefaultCollection() const;
     bool unlockDefaultCollection() const;
+    // Sends a signal that carries `marker` on the bus and waits until the capture file of a
+    // dbus-monitor of the bus shows it: what was sent before is in the capture.
+    bool markCapture(const QString &capturePath, const QByteArray &marker) const;
 
 private:
     bool waitForService(bool present);

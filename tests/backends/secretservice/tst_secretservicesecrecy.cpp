@@ -5,7 +5,6 @@
 #include "clientrunner.h"
 #include "privatekeyring.h"
 
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -43,9 +42,6 @@ private Q_SLOTS:
     void everySessionAgreesOnItsKey();
 
 private:
-    // Sends a signal that carries `marker` and waits until the capture file shows it.
-    bool markCapture(const QString &capturePath, const QByteArray &marker);
-
     PrivateKeyring keyring;
 };
 
@@ -77,22 +73,6 @@ void TestSecretServiceSecrecy::negotiatedAlgorithm()
     QCOMPARE(client.sessionAlgorithm(), algorithm);
 }
 
-bool TestSecretServiceSecrecy::markCapture(const QString &capturePath, const QByteArray &marker)
-{
-    QDBusMessage signal = QDBusMessage::createSignal(QStringLiteral("/org/pantrelle/test"),
-                                                     QStringLiteral("org.pantrelle.Test"), QStringLiteral("Marker"));
-    signal << QString::fromLatin1(marker);
-    QDeadlineTimer deadline(10000);
-    while (!deadline.hasExpired()) {
-        keyring.connection().send(signal);
-        QTest::qWait(50);
-        QFile capture(capturePath);
-        if (capture.open(QIODevice::ReadOnly) && capture.readAll().contains(marker))
-            return true;
-    }
-    return false;
-}
-
 void TestSecretServiceSecrecy::captureHoldsNoSecret_data()
 {
     QTest::addColumn<bool>("encrypted");
@@ -115,7 +95,7 @@ void TestSecretServiceSecrecy::captureHoldsNoSecret()
     monitor.setStandardOutputFile(capturePath);
     monitor.start(QStringLiteral("dbus-monitor"), {QStringLiteral("--pcap"), QStringLiteral("--address"), keyring.busAddress()});
     QVERIFY(monitor.waitForStarted());
-    QVERIFY2(markCapture(capturePath, "pantrelle-capture-started"), "dbus-monitor captured nothing");
+    QVERIFY2(keyring.markCapture(capturePath, "pantrelle-capture-started"), "dbus-monitor captured nothing");
 
     const QByteArray secret = "pantrelle-" + randomBytes(48).toHex();
     SecretServiceClient client(keyring.connection(), SecretServiceTimeouts(), encrypted);
@@ -127,7 +107,7 @@ void TestSecretServiceSecrecy::captureHoldsNoSecret()
         client.lookup(QStringLiteral("secrecy"), QStringLiteral("captured"), done);
     });
     QCOMPARE(read.reply.secret, secret);
-    QVERIFY2(markCapture(capturePath, "pantrelle-capture-ended"), "dbus-monitor stopped capturing");
+    QVERIFY2(keyring.markCapture(capturePath, "pantrelle-capture-ended"), "dbus-monitor stopped capturing");
     monitor.kill();
     monitor.waitForFinished();
 

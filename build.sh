@@ -6,15 +6,20 @@
 
 # Builds Pantrelle for Qt 5 into build/ and, with "test", runs the whole suite for both Qt majors.
 #   ./build.sh          install what is missing, configure and build
-#   ./build.sh test     the same, then run every test through CTest, then build and run them all
-#                       again under AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/),
-#                       then the threading tests under ThreadSanitizer (build-tsan/); then the
-#                       whole suite and its sanitizer run once more for Qt 6 (build-qt6/ and
-#                       build-qt6-asan/)
+#   ./build.sh test     the same, then run every test through CTest; then the Qt 6 build
+#                       (build-qt6/) and its suite; then the C++ tests once more under
+#                       AddressSanitizer and UndefinedBehaviorSanitizer for Qt 6 (build-qt6-asan/),
+#                       and for Qt 5 those that run the code only a Qt 5 build has (build-asan/);
+#                       then the threading tests under ThreadSanitizer for each major (build-tsan/,
+#                       build-tsan-qt6/). Each phase's time is shown as it ends and in a table at
+#                       the end.
 #   ./build.sh soak     the same as build, then the soak test's long run (100,000 jobs)
 #   ./build.sh fuzz     a libFuzzer build (build-fuzz/) whose target runs for 60 seconds
 #   ./build.sh demo     only the library and the command, with only the packages they need, then
 #                       write, read and delete a secret with the pantrelle command
+# Options, before or after the mode:
+#   -j N, --jobs N      compile and run tests N at a time (default: $PANTRELLE_JOBS, else the
+#                       number of processors), for a machine shared with others
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -62,11 +67,76 @@ install_missing_packages() {
     fi
 }
 
-jobs=$(nproc 2>/dev/null || echo 2)
+usage() {
+    echo "usage: $0 [-j N] [build|test|demo|soak|fuzz]" >&2
+}
+
+jobs=${PANTRELLE_JOBS:-$(nproc 2>/dev/null || echo 2)}
+mode=build
+while [ $# -gt 0 ]; do
+    case "$1" in
+        -j|--jobs)
+            [ $# -ge 2 ] || { usage; exit 2; }
+            jobs=$2
+            shift 2 ;;
+        -j*) jobs=${1#-j}; shift ;;
+        --jobs=*) jobs=${1#--jobs=}; shift ;;
+        -h|--help) usage; exit 0 ;;
+        demo|build|test|soak|fuzz) mode=$1; shift ;;
+        *) usage; exit 2 ;;
+    esac
+done
+if ! [[ $jobs =~ ^[1-9][0-9]*$ ]]; then
+    echo "$0: the job count must be a whole number from 1 up, not '$jobs'" >&2
+    exit 2
+fi
+
+# Each phase's name and time in seconds, for the table at the end.
+phase_names=()
+phase_seconds=()
+
+# Runs a command as one phase of the run: its time is shown when it ends and kept for the table.
+phase() {
+    local name=$1
+    shift
+    local start=$SECONDS status=0
+    "$@" || status=$?
+    phase_names+=("$name")
+    phase_seconds+=($((SECONDS - start)))
+    if [ "$status" -ne 0 ]; then
+        phase_names[-1]="$name (failed)"
+        exit "$status"
+    fi
+    printf -- '-- %s took %d s\n' "$name" "${phase_seconds[-1]}"
+}
+
+show_phase_times() {
+    [ ${#phase_names[@]} -gt 0 ] || return 0
+    local index
+    printf '\n%-40s %8s\n' "Phase" "Seconds"
+    for index in "${!phase_names[@]}"; do
+        printf '%-40s %8d\n' "${phase_names[$index]}" "${phase_seconds[$index]}"
+    done
+    printf '%-40s %8d\n' "Whole run" "$SECONDS"
+}
+trap show_phase_times EXIT
 
 # The Qt 5 build is build/, the Qt 6 build build-qt6/.
 build_directory() {
     if [ "$1" = 5 ]; then echo build; else echo "build-qt$1"; fi
+}
+
+# The directory of a sanitizer build of a major: build-asan/ and build-qt6-asan/, build-tsan/
+# and build-tsan-qt6/, as they always were.
+sanitizer_directory() {
+    local major=$1 kind=$2
+    if [ "$kind" = asan ]; then
+        echo "$(build_directory "$major")-asan"
+    elif [ "$major" = 5 ]; then
+        echo "build-$kind"
+    else
+        echo "build-$kind-qt$major"
+    fi
 }
 
 configure_and_build_for() {
@@ -74,16 +144,48 @@ configure_and_build_for() {
     shift
     local directory
     directory=$(build_directory "$major")
-    cmake -S . -B "$directory" -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DPANTRELLE_QT_MAJOR_VERSION=$major" "$@"
-    cmake --build "$directory" --parallel "$jobs"
+    phase "Qt $major: configure" \
+        cmake -S . -B "$directory" -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DPANTRELLE_QT_MAJOR_VERSION=$major" "$@"
+    phase "Qt $major: build" cmake --build "$directory" --parallel "$jobs"
 }
 
 configure_and_build() {
     configure_and_build_for 5 "$@"
 }
 
+# A regular expression that matches exactly the named tests.
+tests_pattern() {
+    local IFS='|'
+    echo "^($*)\$"
+}
+
+# The tests whose outcome is the same whichever Qt major is built: they check the Java stand-ins
+# on their own, the documents and the sources' licences. They run in the Qt 5 build only.
+major_independent_tests=(reuse-lint tst_keystoreconformance android-guide-java-names
+                         api-reference api-reference-complete)
+
+# The tests in which no code of ours runs but through the compiler or through a build of another
+# kind (documents, snippets compiled for syntax, the installed package and its consumers, the
+# translation template): a sanitizer build proves nothing more with them. The installed
+# example's own test stays, for the test device that only it uses.
+sanitizer_free_tests=("${major_independent_tests[@]}" 'snippet-.*' 'device-api-qt[0-9]+:.*' translation-template-current
+                      'package-.*' 'example-tokenstore-relocated-.*')
+
+# The tests that run the code only a Qt 5 build has, the host's Qt Android Extras API and the
+# bridge's Qt 5 call base: with coverage, these run every line of it that the whole suite runs.
+# Every other line of ours is the same for both majors and runs in the Qt 6 sanitizer build.
+qt5_only_code_tests=(tst_jniobject tst_bridge tst_backendfailures tst_soak)
+
+# The tests that run jobs on several threads, or the key store work on the library's thread (the
+# backend tables run in both modes).
+threading_tests=(tst_job tst_jobfinishedacrossthreads tst_jobthreads
+                 tst_backendentries tst_backendenvelope tst_backendfailures tst_backendlisting tst_backendnames)
+
 run_tests() {
-    ctest --test-dir "$(build_directory "$1")" --output-on-failure --parallel "$jobs" --timeout 600
+    local major=$1
+    shift
+    phase "Qt $major: test" \
+        ctest --test-dir "$(build_directory "$major")" --output-on-failure --parallel "$jobs" --timeout 600 "$@"
 }
 
 sanitizer_flags="-fsanitize=address,undefined -fno-omit-frame-pointer"
@@ -95,57 +197,71 @@ configure_with_clang() {
         "-DCMAKE_CXX_FLAGS=$flags" "-DCMAKE_EXE_LINKER_FLAGS=$flags" "-DCMAKE_SHARED_LINKER_FLAGS=$flags" "$@"
 }
 
-# A second build with clang's sanitizers, in which the whole suite runs again.
+# A second build with clang's sanitizers, of everything.
 configure_and_build_with_clang() {
     configure_with_clang "$@"
     cmake --build "$1" --parallel "$jobs"
 }
 
+# A build with clang's AddressSanitizer and UndefinedBehaviorSanitizer of a major, in which C++
+# tests run again: run_tests_with_sanitizers MAJOR TARGETS CMAKE_OPTIONS -- CTEST_OPTIONS, where
+# TARGETS are the targets to build, or "all".
 run_tests_with_sanitizers() {
-    local major=$1
+    local major=$1 targets=$2
+    shift 2
+    local cmake_options=()
+    while [ "$1" != -- ]; do
+        cmake_options+=("$1")
+        shift
+    done
     shift
     local directory
-    directory="$(build_directory "$major")-asan"
-    configure_and_build_with_clang "$directory" "$sanitizer_flags" "-DPANTRELLE_QT_MAJOR_VERSION=$major" "$@"
+    directory=$(sanitizer_directory "$major" asan)
+    phase "Qt $major ASan/UBSan: configure" \
+        configure_with_clang "$directory" "$sanitizer_flags" "-DPANTRELLE_QT_MAJOR_VERSION=$major" "${cmake_options[@]}"
+    # shellcheck disable=SC2086 # the targets are words
+    phase "Qt $major ASan/UBSan: build" cmake --build "$directory" --parallel "$jobs" --target $targets
     # Every test process starts the JVM (the library reads Java constants when it is loaded, and
     # the command's test runs the command): the VM handles SIGSEGV itself, and LeakSanitizer
     # cannot scan a process with a running VM (its tracer faults on the VM's guard pages), so
     # no test process runs with leak checking.
-    ASAN_OPTIONS=handle_segv=0:allow_user_segv_handler=1:detect_leaks=0 \
-    UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-        ctest --test-dir "$directory" --output-on-failure --parallel "$jobs" --timeout 1800
+    phase "Qt $major ASan/UBSan: test" env \
+        ASAN_OPTIONS=handle_segv=0:allow_user_segv_handler=1:detect_leaks=0 \
+        UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+        ctest --test-dir "$directory" --output-on-failure --parallel "$jobs" --timeout 1800 "$@"
 }
 
-# The tests that run jobs on several threads, or the key store work on the library's thread (the
-# backend tables run in both modes).
-threading_tests=(tst_job tst_jobfinishedacrossthreads tst_jobthreads
-                 tst_backendentries tst_backendenvelope tst_backendfailures tst_backendlisting tst_backendnames)
-
 run_threading_tests_with_thread_sanitizer() {
-    configure_with_clang build-tsan "-fsanitize=thread -fno-omit-frame-pointer"
-    cmake --build build-tsan --parallel "$jobs" --target "${threading_tests[@]}"
-    local pattern
-    pattern="^($(IFS='|'; echo "${threading_tests[*]}"))\$"
+    local major=$1
+    local directory
+    directory=$(sanitizer_directory "$major" tsan)
+    phase "Qt $major TSan: configure" \
+        configure_with_clang "$directory" "-fsanitize=thread -fno-omit-frame-pointer" "-DPANTRELLE_QT_MAJOR_VERSION=$major"
+    phase "Qt $major TSan: build" cmake --build "$directory" --parallel "$jobs" --target "${threading_tests[@]}"
     # Qt and the JVM are not instrumented, and both order their memory through locks and fences
     # that ThreadSanitizer cannot see (Qt's mutexes are futexes, the JVM's heap is its own).
     # ignore_noninstrumented_modules keeps what their calls into the C library do (malloc,
     # memset, free) out of the race checks, while their pthread calls still synchronise; the
     # library's and the tests' own accesses are all checked, so no suppressions are needed. A
     # report makes the test process exit with 66, which fails the test.
-    TSAN_OPTIONS=ignore_noninstrumented_modules=1:exitcode=66 \
-        ctest --test-dir build-tsan --output-on-failure --parallel "$jobs" --timeout 1800 -R "$pattern"
+    phase "Qt $major TSan: test" env TSAN_OPTIONS=ignore_noninstrumented_modules=1:exitcode=66 \
+        ctest --test-dir "$directory" --output-on-failure --parallel "$jobs" --timeout 1800 \
+            -R "$(tests_pattern "${threading_tests[@]}")"
 }
 
-# Each Qt major's build and its sanitizer build; the Qt 5 build is already there. Each Qt 6 build
-# is checked against the Qt 5 build of its kind: both install into one prefix, and each reads
-# the entries that the other writes.
+# Each Qt major's build and its sanitizer builds; the Qt 5 build is already there. The Qt 6 builds
+# are checked against the Qt 5 build: both install into one prefix, and each reads the entries
+# that the other writes. The Qt 6 sanitizer build runs every C++ test, the Qt 5 one those of the
+# code that only Qt 5 has.
 run_all_tests() {
     run_tests 5
-    run_tests_with_sanitizers 5
-    run_threading_tests_with_thread_sanitizer
     configure_and_build_for 6 -DBUILD_TESTING=ON -DPANTRELLE_BUILD_BENCHMARKS=ON "-DPANTRELLE_OTHER_MAJOR_BUILD_DIR=$PWD/build"
-    run_tests 6
-    run_tests_with_sanitizers 6 "-DPANTRELLE_OTHER_MAJOR_BUILD_DIR=$PWD/build-asan"
+    run_tests 6 -E "$(tests_pattern "${major_independent_tests[@]}")"
+    run_tests_with_sanitizers 6 all "-DPANTRELLE_OTHER_MAJOR_BUILD_DIR=$PWD/build" -- \
+        -E "$(tests_pattern "${sanitizer_free_tests[@]}" example-tokenstore-qt5)"
+    run_tests_with_sanitizers 5 "${qt5_only_code_tests[*]}" -- -R "$(tests_pattern "${qt5_only_code_tests[@]}")"
+    run_threading_tests_with_thread_sanitizer 5
+    run_threading_tests_with_thread_sanitizer 6
 }
 
 run_soak() {
@@ -165,18 +281,15 @@ run_fuzzer() {
     #   build-fuzz/fuzz/fuzz_readjob -merge=1 fuzz/corpus/readjob build-fuzz/fuzz/corpus
 }
 
-mode=${1:-build}
 case "$mode" in
     demo)
         install_missing_packages "${demo_packages[@]}"
         configure_and_build -DBUILD_TESTING=OFF
         tools/demo.sh build/tools/pantrelle
         exit ;;
-    build|test|soak|fuzz) ;;
-    *) echo "usage: $0 [build|test|demo|soak|fuzz]" >&2; exit 2 ;;
 esac
 
-install_missing_packages "${packages[@]}"
+phase "Packages" install_missing_packages "${packages[@]}"
 # A demo run before leaves the tests switched off in build/'s cache. The benchmarks are built with
 # each major's build, so that a change which breaks them fails here and not only in bench/run.
 configure_and_build -DBUILD_TESTING=ON -DPANTRELLE_BUILD_BENCHMARKS=ON

@@ -181,9 +181,20 @@ qt5_only_code_tests=(tst_jniobject tst_bridge tst_backendfailures tst_soak)
 threading_tests=(tst_job tst_jobfinishedacrossthreads tst_jobthreads
                  tst_backendentries tst_backendenvelope tst_backendfailures tst_backendlisting tst_backendnames)
 
+# ctest starts the tests that took longest first when it has their times from a run before. A
+# fresh build directory takes them from the build that ran the same tests before it.
+borrow_test_times() {
+    local from=$1/Testing/Temporary/CTestCostData.txt to=$2/Testing/Temporary
+    if [ -f "$from" ] && [ ! -f "$to/CTestCostData.txt" ]; then
+        mkdir -p "$to"
+        cp "$from" "$to/"
+    fi
+}
+
 run_tests() {
     local major=$1
     shift
+    borrow_test_times build "$(build_directory "$major")"
     phase "Qt $major: test" \
         ctest --test-dir "$(build_directory "$major")" --output-on-failure --parallel "$jobs" --timeout 600 "$@"
 }
@@ -225,6 +236,7 @@ run_tests_with_sanitizers() {
     # the command's test runs the command): the VM handles SIGSEGV itself, and LeakSanitizer
     # cannot scan a process with a running VM (its tracer faults on the VM's guard pages), so
     # no test process runs with leak checking.
+    borrow_test_times "$(build_directory "$major")" "$directory"
     phase "Qt $major ASan/UBSan: test" env \
         ASAN_OPTIONS=handle_segv=0:allow_user_segv_handler=1:detect_leaks=0 \
         UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
@@ -244,6 +256,7 @@ run_threading_tests_with_thread_sanitizer() {
     # memset, free) out of the race checks, while their pthread calls still synchronise; the
     # library's and the tests' own accesses are all checked, so no suppressions are needed. A
     # report makes the test process exit with 66, which fails the test.
+    borrow_test_times "$(build_directory "$major")" "$directory"
     phase "Qt $major TSan: test" env TSAN_OPTIONS=ignore_noninstrumented_modules=1:exitcode=66 \
         ctest --test-dir "$directory" --output-on-failure --parallel "$jobs" --timeout 1800 \
             -R "$(tests_pattern "${threading_tests[@]}")"

@@ -91,35 +91,46 @@ if ! [[ $jobs =~ ^[1-9][0-9]*$ ]]; then
     exit 2
 fi
 
-# Each phase's name and time in seconds, for the table at the end.
-phase_names=()
-phase_seconds=()
+# Each phase's name and time in seconds, a line each, for the table at the end; the builds that
+# run in the background (see run_all_tests) write theirs into the same file.
+run_state=$(mktemp -d "${TMPDIR:-/tmp}/pantrelle-build.XXXXXX")
+phase_times=$run_state/phase-times
+phase_suffix=""
 
 # Runs a command as one phase of the run: its time is shown when it ends and kept for the table.
 phase() {
-    local name=$1
+    local name=$1$phase_suffix
     shift
     local start=$SECONDS status=0
     "$@" || status=$?
-    phase_names+=("$name")
-    phase_seconds+=($((SECONDS - start)))
     if [ "$status" -ne 0 ]; then
-        phase_names[-1]="$name (failed)"
+        printf '%s (failed)\t%d\n' "$name" $((SECONDS - start)) >> "$phase_times"
         exit "$status"
     fi
-    printf -- '-- %s took %d s\n' "$name" "${phase_seconds[-1]}"
+    printf '%s\t%d\n' "$name" $((SECONDS - start)) >> "$phase_times"
+    printf -- '-- %s took %d s\n' "$name" $((SECONDS - start))
 }
 
-show_phase_times() {
-    [ ${#phase_names[@]} -gt 0 ] || return 0
-    local index
-    printf '\n%-40s %8s\n' "Phase" "Seconds"
-    for index in "${!phase_names[@]}"; do
-        printf '%-40s %8d\n' "${phase_names[$index]}" "${phase_seconds[$index]}"
-    done
-    printf '%-40s %8d\n' "Whole run" "$SECONDS"
+background_builds=""
+
+finish() {
+    local status=$?
+    # A failure leaves no build running behind it.
+    if [ -n "$background_builds" ]; then
+        kill -TERM -- "-$background_builds" 2>/dev/null || true
+    fi
+    if [ -s "$phase_times" ]; then
+        local name seconds
+        printf '\n%-48s %8s\n' "Phase" "Seconds"
+        while IFS=$'\t' read -r name seconds; do
+            printf '%-48s %8d\n' "$name" "$seconds"
+        done < "$phase_times"
+        printf '%-48s %8d\n' "Whole run" "$SECONDS"
+    fi
+    rm -rf "$run_state"
+    exit "$status"
 }
-trap show_phase_times EXIT
+trap finish EXIT
 
 # The Qt 5 build is build/, the Qt 6 build build-qt6/.
 build_directory() {
@@ -214,67 +225,135 @@ configure_and_build_with_clang() {
     cmake --build "$1" --parallel "$jobs"
 }
 
-# A build with clang's AddressSanitizer and UndefinedBehaviorSanitizer of a major, in which C++
-# tests run again: run_tests_with_sanitizers MAJOR TARGETS CMAKE_OPTIONS -- CTEST_OPTIONS, where
-# TARGETS are the targets to build, or "all".
-run_tests_with_sanitizers() {
+# A build of a major with clang's AddressSanitizer and UndefinedBehaviorSanitizer:
+# build_with_sanitizers MAJOR TARGETS CMAKE_OPTIONS..., where TARGETS are the targets to build,
+# or "all".
+build_with_sanitizers() {
     local major=$1 targets=$2
     shift 2
-    local cmake_options=()
-    while [ "$1" != -- ]; do
-        cmake_options+=("$1")
-        shift
-    done
-    shift
     local directory
     directory=$(sanitizer_directory "$major" asan)
     phase "Qt $major ASan/UBSan: configure" \
-        configure_with_clang "$directory" "$sanitizer_flags" "-DPANTRELLE_QT_MAJOR_VERSION=$major" "${cmake_options[@]}"
+        configure_with_clang "$directory" "$sanitizer_flags" "-DPANTRELLE_QT_MAJOR_VERSION=$major" "$@"
     # shellcheck disable=SC2086 # the targets are words
     phase "Qt $major ASan/UBSan: build" cmake --build "$directory" --parallel "$jobs" --target $targets
+}
+
+# C++ tests run again in the sanitizer build of a major; the further arguments are ctest's.
+run_tests_with_sanitizers() {
+    local major=$1
+    shift
+    local directory
+    directory=$(sanitizer_directory "$major" asan)
+    borrow_test_times "$(build_directory "$major")" "$directory"
     # Every test process starts the JVM (the library reads Java constants when it is loaded, and
     # the command's test runs the command): the VM handles SIGSEGV itself, and LeakSanitizer
     # cannot scan a process with a running VM (its tracer faults on the VM's guard pages), so
     # no test process runs with leak checking.
-    borrow_test_times "$(build_directory "$major")" "$directory"
     phase "Qt $major ASan/UBSan: test" env \
         ASAN_OPTIONS=handle_segv=0:allow_user_segv_handler=1:detect_leaks=0 \
         UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
         ctest --test-dir "$directory" --output-on-failure --parallel "$jobs" --timeout 1800 "$@"
 }
 
-run_threading_tests_with_thread_sanitizer() {
+# A build of a major with clang's ThreadSanitizer, of the threading tests.
+build_with_thread_sanitizer() {
     local major=$1
     local directory
     directory=$(sanitizer_directory "$major" tsan)
     phase "Qt $major TSan: configure" \
         configure_with_clang "$directory" "-fsanitize=thread -fno-omit-frame-pointer" "-DPANTRELLE_QT_MAJOR_VERSION=$major"
     phase "Qt $major TSan: build" cmake --build "$directory" --parallel "$jobs" --target "${threading_tests[@]}"
+}
+
+run_threading_tests_with_thread_sanitizer() {
+    local major=$1
+    local directory
+    directory=$(sanitizer_directory "$major" tsan)
+    borrow_test_times "$(build_directory "$major")" "$directory"
     # Qt and the JVM are not instrumented, and both order their memory through locks and fences
     # that ThreadSanitizer cannot see (Qt's mutexes are futexes, the JVM's heap is its own).
     # ignore_noninstrumented_modules keeps what their calls into the C library do (malloc,
     # memset, free) out of the race checks, while their pthread calls still synchronise; the
     # library's and the tests' own accesses are all checked, so no suppressions are needed. A
     # report makes the test process exit with 66, which fails the test.
-    borrow_test_times "$(build_directory "$major")" "$directory"
     phase "Qt $major TSan: test" env TSAN_OPTIONS=ignore_noninstrumented_modules=1:exitcode=66 \
         ctest --test-dir "$directory" --output-on-failure --parallel "$jobs" --timeout 1800 \
             -R "$(tests_pattern "${threading_tests[@]}")"
 }
 
-# Each Qt major's build and its sanitizer builds; the Qt 5 build is already there. The Qt 6 builds
-# are checked against the Qt 5 build: both install into one prefix, and each reads the entries
-# that the other writes. The Qt 6 sanitizer build runs every C++ test, the Qt 5 one those of the
-# code that only Qt 5 has.
+# The builds that the tests after the Qt 5 build's need, in the order the tests need them. The
+# Qt 6 builds are checked against the Qt 5 build: both install into one prefix, and each reads
+# the entries that the other writes.
+later_builds=(qt6 qt6-asan qt5-asan qt5-tsan qt6-tsan)
+
+build_for_later_tests() {
+    case "$1" in
+        qt6) configure_and_build_for 6 -DBUILD_TESTING=ON -DPANTRELLE_BUILD_BENCHMARKS=ON \
+                 "-DPANTRELLE_OTHER_MAJOR_BUILD_DIR=$PWD/build" ;;
+        qt6-asan) build_with_sanitizers 6 all "-DPANTRELLE_OTHER_MAJOR_BUILD_DIR=$PWD/build" ;;
+        qt5-asan) build_with_sanitizers 5 "${qt5_only_code_tests[*]}" ;;
+        qt5-tsan) build_with_thread_sanitizer 5 ;;
+        qt6-tsan) build_with_thread_sanitizer 6 ;;
+    esac
+}
+
+# Makes the later builds one after another, at the lowest priority, while the tests run: a test
+# process waits often (for the processes it starts, for a lock, for a terminal), and a build
+# takes the processors that the tests leave. Each build's output and exit status are kept for
+# the tests that wait for it.
+make_later_builds() {
+    renice -n 19 -p "$BASHPID" >/dev/null
+    trap - EXIT
+    phase_suffix=" (beside the tests)"
+    local build status
+    for build in "${later_builds[@]}"; do
+        status=0
+        (build_for_later_tests "$build") > "$run_state/$build.log" 2>&1 || status=$?
+        echo "$status" > "$run_state/$build.status"
+        [ "$status" -eq 0 ] || exit "$status"
+    done
+}
+
+# Waits for a later build, then shows its output, which stops the run if it failed.
+await_build() {
+    local build=$1 start=$SECONDS
+    while [ ! -f "$run_state/$build.status" ]; do
+        if ! kill -0 "$background_builds" 2>/dev/null && [ ! -f "$run_state/$build.status" ]; then
+            echo "$0: the background builds ended before the $build build" >&2
+            exit 1
+        fi
+        sleep 1
+    done
+    cat "$run_state/$build.log"
+    if [ $((SECONDS - start)) -gt 0 ]; then
+        printf '%s\t%d\n' "Waiting for the $build build" $((SECONDS - start)) >> "$phase_times"
+    fi
+    local status
+    status=$(cat "$run_state/$build.status")
+    [ "$status" -eq 0 ] || exit "$status"
+}
+
+# Each Qt major's build and its sanitizer builds; the Qt 5 build is already there. The Qt 6
+# sanitizer build runs every C++ test, the Qt 5 one those of the code that only Qt 5 has.
 run_all_tests() {
+    set -m
+    make_later_builds &
+    background_builds=$!
+    set +m
     run_tests 5
-    configure_and_build_for 6 -DBUILD_TESTING=ON -DPANTRELLE_BUILD_BENCHMARKS=ON "-DPANTRELLE_OTHER_MAJOR_BUILD_DIR=$PWD/build"
+    await_build qt6
     run_tests 6 -E "$(tests_pattern "${major_independent_tests[@]}")"
-    run_tests_with_sanitizers 6 all "-DPANTRELLE_OTHER_MAJOR_BUILD_DIR=$PWD/build" -- \
-        -E "$(tests_pattern "${sanitizer_free_tests[@]}" example-tokenstore-qt5)"
-    run_tests_with_sanitizers 5 "${qt5_only_code_tests[*]}" -- -R "$(tests_pattern "${qt5_only_code_tests[@]}")"
+    await_build qt6-asan
+    # example-tokenstore-qt5 is the Qt 5 build's own, without the sanitizers.
+    run_tests_with_sanitizers 6 -E "$(tests_pattern "${sanitizer_free_tests[@]}" example-tokenstore-qt5)"
+    await_build qt5-asan
+    run_tests_with_sanitizers 5 -R "$(tests_pattern "${qt5_only_code_tests[@]}")"
+    await_build qt5-tsan
     run_threading_tests_with_thread_sanitizer 5
+    await_build qt6-tsan
     run_threading_tests_with_thread_sanitizer 6
+    background_builds=""
 }
 
 run_soak() {

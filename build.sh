@@ -7,12 +7,14 @@
 # Builds Pantrelle for Qt 5 into build/ and, with "test", runs the whole suite for both Qt majors.
 #   ./build.sh          install what is missing, configure and build
 #   ./build.sh test     the same, then run every test through CTest; then the Qt 6 build
-#                       (build-qt6/) and its suite; then the C++ tests once more under
+#                       (build-qt6/) and its suite, but for the tests that no Qt major changes;
+#                       then the C++ tests once more under
 #                       AddressSanitizer and UndefinedBehaviorSanitizer for Qt 6 (build-qt6-asan/),
 #                       and for Qt 5 those that run the code only a Qt 5 build has (build-asan/);
 #                       then the threading tests under ThreadSanitizer for each major (build-tsan/,
-#                       build-tsan-qt6/). Each phase's time is shown as it ends and in a table at
-#                       the end.
+#                       build-tsan-qt6/). The builds after the first are made beside the tests,
+#                       at the lowest priority. Each phase's time is shown as it ends and in a
+#                       table at the end.
 #   ./build.sh soak     the same as build, then the soak test's long run (100,000 jobs)
 #   ./build.sh fuzz     a libFuzzer build (build-fuzz/) whose target runs for 60 seconds
 #   ./build.sh demo     only the library and the command, with only the packages they need, then

@@ -180,9 +180,10 @@ major_independent_tests=(reuse-lint tst_keystoreconformance android-guide-java-n
 # The tests in which no code of ours runs but through the compiler or through a build of another
 # kind (documents, snippets compiled for syntax, the installed package and its consumers, the
 # translation template): a sanitizer build proves nothing more with them. The installed
-# example's own test stays, for the test device that only it uses.
+# example's own test stays, for the test device that only it uses, and with it the installation
+# that it needs.
 sanitizer_free_tests=("${major_independent_tests[@]}" 'snippet-.*' 'device-api-qt[0-9]+:.*' translation-template-current
-                      'package-.*' 'example-tokenstore-relocated-.*')
+                      'package-consumer-.*' package-build-paths 'package-relocate.*' 'example-tokenstore-relocated-.*')
 
 # The tests that run the code only a Qt 5 build has, the host's Qt Android Extras API and the
 # bridge's Qt 5 call base: with coverage, these run every line of it that the whole suite runs.

@@ -384,7 +384,7 @@ case "$mode" in
         exit ;;
 esac
 
-phase "Packages" install_missing_packages "${packages[@]}"
+install_missing_packages "${packages[@]}"
 # A demo run before leaves the tests switched off in build/'s cache. The benchmarks are built with
 # each major's build, so that a change which breaks them fails here and not only in bench/run.
 configure_and_build -DBUILD_TESTING=ON -DPANTRELLE_BUILD_BENCHMARKS=ON

@@ -133,6 +133,10 @@ finish() {
     exit "$status"
 }
 trap finish EXIT
+# An interrupted run ends through finish too, which stops the builds that run beside the tests in
+# a process group of their own, out of the terminal's reach.
+trap 'exit 130' INT
+trap 'exit 143' TERM
 
 # The Qt 5 build is build/, the Qt 6 build build-qt6/.
 build_directory() {

@@ -123,7 +123,7 @@ void TestSecretServiceJobs::roundTrips_data()
         everyByte.append(char(byte));
     QByteArray megabyte(1024 * 1024, '\0');
     for (int i = 0; i < megabyte.size(); ++i)
-        megabyte[i] = char((i * 7919) >> 3);
+        megabyte[i] = char((quint32(i) * 7919u) >> 3);
     QTest::newRow("text") << service << "alice" << QByteArray("correct horse battery staple") << false;
     QTest::newRow("utf-8 text") << service << "bob" << QString::fromUtf8("pässwörd ✓ 密码").toUtf8() << false;
     QTest::newRow("every byte") << service << "bytes" << everyByte << true;

@@ -10,9 +10,30 @@
 #include "backends/android/jni/javacall_p.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QStringList>
 
 namespace Pantrelle {
+
+// What a Java exception was, kept after it has been cleared, for a caller that must tell one
+// failure from another. A failure result alone says only that the call threw.
+struct JavaException
+{
+    // For the exception and then each of its causes: the binary names of its class and of every
+    // superclass up to java.lang.Throwable ("java.security.ProviderException").
+    QList<QStringList> classChain;
+    // From the first android.security.KeyStoreException among them (API 33 on): its public error
+    // code (0 without one) and whether the same operation may succeed when tried again later.
+    int keyStoreErrorCode = 0;
+    bool transientFailure = false;
+
+    // Whether the exception itself is of the class or a subclass of it.
+    bool isA(const char *className) const;
+    // Whether the exception or one of its causes is.
+    bool isOrIsCausedBy(const char *className) const;
+    bool hasKeyStoreException() const;
+};
+
 namespace java {
 namespace lang {
 
@@ -25,6 +46,22 @@ public:
     // True when no Java exception was pending; otherwise describes it to the error log, clears
     // it and returns false. Run once after every Java call, so none is left pending.
     static bool handleExceptions();
+    // The last exception that handleExceptions() cleared on the calling thread. Read it right
+    // after the failed call: the next failure replaces it.
+    static JavaException lastException();
+};
+
+class PANTRELLE_EXPORT Class : public Object
+{
+public:
+    Class(const JniObject &object) : Object(object) {}
+    Class(jobject object) : Object(object) {}
+
+    // The class of that JNI name ("android/security/keystore/KeyInfo"), found as the bridge finds
+    // every class; invalid, with NoClassDefFoundError cleared, where the platform has no such
+    // class: a class of a later API level, for example.
+    static Class find(const char *className);
+    bool isInstance(const Object &object) const;
 };
 
 } // namespace lang
@@ -35,6 +72,13 @@ public:
 JniObject toJavaByteArray(const QByteArray &bytes);
 // A new zero-filled Java byte[] of length, for Java to fill; invalid as above when it cannot be made.
 JniObject newJavaByteArray(int length);
+
+// The static int field of a Java class, as an int call answers: -1 with *ok false when the class
+// or field is missing, as a constant of a later API level is.
+int staticIntField(const char *className, const char *fieldName, bool *ok = nullptr);
+
+// A new Java String[] of strings; invalid, with the exception left pending, when it cannot be made.
+JniObject toJavaStringArray(const QStringList &strings);
 
 // The results of each kind of call, from what the one Java call returned and the exception test
 // that follows it. The call is an argument, so it is always made before the test.

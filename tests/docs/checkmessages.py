@@ -28,7 +28,8 @@ import re
 import sys
 import xml.etree.ElementTree as ElementTree
 
-ERRORS = ("NoError", "EntryNotFound", "AccessError", "OperationFailed")
+ERRORS = ("NoError", "EntryNotFound", "AccessError", "OperationFailed", "KeyInvalidated",
+          "UserNotAuthenticated", "KeyStoreBusy", "TooManyKeys", "ProtectionUnavailable")
 ERROR_NAME = re.compile(r"\b(" + "|".join(ERRORS) + r")\b")
 SETTINGS_CONTEXT = "Pantrelle::PlainTextStore"
 JOBS = {

@@ -22,6 +22,9 @@ EntryState EntryState::of(const JobResult &read)
         if (read.errorString == QLatin1String("Could not decrypt data"))
             return {Undecryptable, {}};
         break;
+    default:
+        // The failures of protected entries, which these tables never write.
+        break;
     }
     return {Unexpected, QByteArray::number(read.error) + ' ' + read.errorString.toUtf8()};
 }

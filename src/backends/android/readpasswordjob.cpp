@@ -10,6 +10,8 @@
 #include "backends/android/jni/javaxcrypto_p.h"
 #include "backends/android/keyalias_p.h"
 #include "backends/android/keystoreresult_p.h"
+#include "backends/android/protectedkey_p.h"
+#include "backends/android/protectedread_p.h"
 #include "jobs/readpasswordjob_p.h"
 #include "settings/plaintextstore_p.h"
 
@@ -87,13 +89,14 @@ KeyStoreResult decryptForEntry(const QString &alias, const QByteArray &payload)
     const QByteArray plaintext = decrypt(cipher, blockSize, alias, payload, &decrypted);
     if (!decrypted)
         return halfwayChangeFailure(OperationFailed, ReadPasswordJobPrivate::tr("Could not decrypt data"));
-    return KeyStoreResult::success(plaintext);
+    return KeyStoreResult::success(plaintext, keyPairSecurity(keyStore, privateKey));
 }
 
 } // namespace
 
 void AndroidKeyStoreBackend::readPassword(ReadPasswordJobPrivate *d) const
 {
+    d->achieved = EntrySecurity();
     // One attempt at the entry. The first takes no lock; a failure that another process's change
     // could explain is tried again under a shared lock, on settings read afresh. The attempt owns
     // itself through the continuation that may run it a second time.
@@ -107,6 +110,7 @@ void AndroidKeyStoreBackend::readPassword(ReadPasswordJobPrivate *d) const
         };
         QByteArray payload;
         QString settingsFile;
+        bool protectedEntry = false;
         {
             PlainTextStore store(d->service, d->settings);
             if (lock)
@@ -120,6 +124,7 @@ void AndroidKeyStoreBackend::readPassword(ReadPasswordJobPrivate *d) const
                 return;
             }
             payload = store.readData(d->key);
+            protectedEntry = isProtectedEntry(store, d->key);
             settingsFile = store.fileName();
         }
 
@@ -127,7 +132,9 @@ void AndroidKeyStoreBackend::readPassword(ReadPasswordJobPrivate *d) const
         // the application may have replaced or destroyed its settings object meanwhile.
         const QString alias = keyAlias(d->service, d->key);
         d->runKeyStoreWork<KeyStoreResult>(
-            [alias, payload] { return decryptForEntry(alias, payload); },
+            [alias, payload, protectedEntry] {
+                return protectedEntry ? decryptForProtectedEntry(alias, payload) : decryptForEntry(alias, payload);
+            },
             [d, lock, settingsFile, alias, again = self.lock(), finishWithError](const KeyStoreResult &decryption) {
                 if (decryption.mayBeHalfwayChange && !lock) {
                     (*again)(std::make_shared<EntryLock>(settingsFile, alias, EntryLock::Shared));
@@ -140,8 +147,9 @@ void AndroidKeyStoreBackend::readPassword(ReadPasswordJobPrivate *d) const
                 if (lock)
                     lock->release();
                 PlainTextStore store(d->service, d->settings);
-                d->mode = store.readMode(d->key);
+                d->mode = readEntryMode(store, d->key);
                 d->data = decryption.bytes;
+                d->achieved = decryption.security;
                 d->emitFinished();
             });
     };

@@ -14,6 +14,7 @@ namespace {
 
 const char deviceStateClass[] = "org/pantrelle/host/DeviceState";
 const char apiLevelClass[] = "org/pantrelle/device/ApiLevel";
+const char keyLimitClass[] = "org/pantrelle/host/KeyLimit";
 const char keyPropertiesClass[] = "android/security/keystore/KeyProperties";
 
 void describeAndClear(JNIEnv *env)
@@ -43,9 +44,9 @@ void callVoid(const char *className, const char *methodName)
                [](JNIEnv *env, jclass clazz, jmethodID method) { env->CallStaticVoidMethod(clazz, method); });
 }
 
-void callWithFlag(const char *methodName, bool on)
+void callWithFlag(const char *methodName, bool on, const char *className = deviceStateClass)
 {
-    callStatic(deviceStateClass, methodName, "(Z)V", [on](JNIEnv *env, jclass clazz, jmethodID method) {
+    callStatic(className, methodName, "(Z)V", [on](JNIEnv *env, jclass clazz, jmethodID method) {
         env->CallStaticVoidMethod(clazz, method, jboolean(on));
     });
 }
@@ -143,6 +144,16 @@ void setKeyStoreBusy(bool busy)
 void restoreOnNewDevice()
 {
     callVoid(deviceStateClass, "restoreOnNewDevice");
+}
+
+void setKeyLimitReached(bool reached)
+{
+    callWithFlag("setReached", reached, keyLimitClass);
+}
+
+void resetKeyLimit()
+{
+    callVoid(keyLimitClass, "reset");
 }
 
 } // namespace Internal

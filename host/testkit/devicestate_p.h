@@ -25,6 +25,8 @@ void setStrongBoxAbsent(bool absent);
 void setTrustedEnvironment(bool trusted);
 void setKeyStoreBusy(bool busy);
 void restoreOnNewDevice();
+void setKeyLimitReached(bool reached);
+void resetKeyLimit();
 
 } // namespace Internal
 } // namespace PantrelleHost

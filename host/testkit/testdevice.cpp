@@ -152,6 +152,11 @@ void TestDevice::restoreOnNewDevice()
     Internal::restoreOnNewDevice();
 }
 
+void TestDevice::setTooManyKeys(bool tooMany)
+{
+    Internal::setKeyLimitReached(tooMany);
+}
+
 void TestDevice::setSettingsWritable(bool writable)
 {
     setSettingsPath(writable ? d->settingsDirectory() : d->unwritableSettingsDirectory());
@@ -184,6 +189,7 @@ void TestDevice::reset()
     d->removeRules();
     resetFaults();
     Internal::resetDeviceState();
+    Internal::resetKeyLimit();
     Internal::resetApiLevel();
     setSettingsWritable(true);
 }

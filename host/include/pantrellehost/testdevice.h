@@ -49,6 +49,7 @@ class TestDevicePrivate;
  * | enrollBiometricsAnew() | a read or write of an entry invalidated by enrolment: KeyInvalidated, "The entry's key was invalidated by the key store; the entry must be deleted" |
  * | setStrongBoxAbsent(true) | a write that asks for StrongBox succeeds in the trusted environment, and says so |
  * | setKeyStoreBusy(true) | a write of a protected entry: KeyStoreBusy, "The keystore is busy; try again later" |
+ * | setTooManyKeys(true) | the first write of a protected entry: TooManyKeys, "The keystore holds too many keys for a new entry" |
  * | restoreOnNewDevice() | the settings remain, the keys are gone: a read of a protected entry: AccessError, "Could not retrieve the entry's key from keystore" |
  *
  * reset() turns every switch off and keeps the entries; the destructor also removes the key store
@@ -137,6 +138,9 @@ public:
     void setKeyStoreBusy(bool busy);
     /// The application was restored on a new device: the settings came along, the keys did not.
     void restoreOnNewDevice();
+    /// The application holds as many keys as the key store allows it (from Android 17, for
+    /// applications that target API 37: 50,000), so no key of a protected entry can be made.
+    void setTooManyKeys(bool tooMany);
     /// The settings that jobs open for their service cannot be written (nor read) while false.
     void setSettingsWritable(bool writable);
     /// The next job of kind fails at the key store, once.

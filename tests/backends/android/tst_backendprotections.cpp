@@ -59,6 +59,8 @@ private Q_SLOTS:
     void achievedFromKeyStore();
     void recoverableFailures_data();
     void recoverableFailures();
+    void writeFailures_data();
+    void writeFailures();
     void unprotectedFormUnchanged_data();
     void unprotectedFormUnchanged();
     void protectedForm();
@@ -315,6 +317,67 @@ void TestBackendProtections::recoverableFailures()
     // Up to API 22 only would the lock screen take the RSA pairs along.
     QCOMPARE(other.error, NoError);
     QCOMPARE(other.text, QStringLiteral("plain"));
+}
+
+void TestBackendProtections::writeFailures_data()
+{
+    QTest::addColumn<int>("apiLevel");
+    // Whether a write stored the entry before the situation came about.
+    QTest::addColumn<bool>("writtenBefore");
+    QTest::addColumn<DeviceEvent>("situation");
+    QTest::addColumn<int>("writeError");
+    QTest::addColumn<QString>("writeMessage");
+    // Undoes the situation where it can be undone; null where the key is lost for good.
+    QTest::addColumn<DeviceEvent>("recovery");
+
+    const DeviceEvent none;
+    const DeviceEvent authenticate = [](TestDevice &d) { d.authenticateUser(); };
+    const DeviceEvent validityPassed = [](TestDevice &d) { d.advanceClock(61); };
+    for (int level : {23, 28, 33}) {
+        const QByteArray prefix = QByteArray::number(level) + ' ';
+        // The key is made, then refuses to encrypt: it stays for the next write.
+        QTest::newRow(prefix + "first write, validity passed") << level << false << validityPassed
+            << int(UserNotAuthenticated) << QString::fromLatin1(notAuthenticated) << authenticate;
+        QTest::newRow(prefix + "first write, busy") << level << false
+            << DeviceEvent([](TestDevice &d) { d.setKeyStoreBusy(true); }) << int(KeyStoreBusy) << QString::fromLatin1(busy)
+            << DeviceEvent([](TestDevice &d) { d.setKeyStoreBusy(false); });
+        QTest::newRow(prefix + "first write, too many keys") << level << false
+            << DeviceEvent([](TestDevice &d) { d.setTooManyKeys(true); }) << int(TooManyKeys)
+            << QStringLiteral("The keystore holds too many keys for a new entry")
+            << DeviceEvent([](TestDevice &d) { d.setTooManyKeys(false); });
+        QTest::newRow(prefix + "second write, validity passed") << level << true << validityPassed
+            << int(UserNotAuthenticated) << QString::fromLatin1(notAuthenticated) << authenticate;
+        QTest::newRow(prefix + "second write, lock screen removed") << level << true
+            << DeviceEvent([](TestDevice &d) { d.removeScreenLock(); }) << int(KeyInvalidated)
+            << QString::fromLatin1(invalidated) << none;
+    }
+}
+
+void TestBackendProtections::writeFailures()
+{
+    QFETCH(int, apiLevel);
+    QFETCH(bool, writtenBefore);
+    QFETCH(DeviceEvent, situation);
+    QFETCH(int, writeError);
+    QFETCH(QString, writeMessage);
+    QFETCH(DeviceEvent, recovery);
+
+    device->setApiLevel(apiLevel);
+    device->authenticateUser();
+    if (writtenBefore)
+        QCOMPARE(write(QByteArrayLiteral("earlier"), UserAuthentication).error, NoError);
+    const QVariant storedData = settings->value(key + QStringLiteral("/data"));
+    situation(*device);
+    const Outcome failed = write(secret, UserAuthentication);
+    QCOMPARE(int(failed.error), writeError);
+    QCOMPARE(failed.errorString, writeMessage);
+    // A failed write stores nothing: what the entry held before is still there.
+    QCOMPARE(settings->value(key + QStringLiteral("/data")), storedData);
+    if (!recovery)
+        return;
+    recovery(*device);
+    QCOMPARE(write(secret, UserAuthentication).error, NoError);
+    QCOMPARE(read().data, secret);
 }
 
 void TestBackendProtections::unprotectedFormUnchanged_data()

@@ -30,6 +30,37 @@ const char notAuthenticated[] = "The entry's key needs the user to authenticate 
 const char invalidated[] = "The entry's key was invalidated by the key store; the entry must be deleted";
 const char busy[] = "The keystore is busy; try again later";
 
+// The descriptions of Java exceptions that the host writes to its log while it lives, as a
+// device writes them to the system log.
+class ExceptionLogRecorder
+{
+public:
+    ExceptionLogRecorder()
+    {
+        QLoggingCategory::setFilterRules(QStringLiteral("pantrelle.host.vm.debug=true"));
+        descriptions().clear();
+        previousHandler = qInstallMessageHandler(record);
+    }
+    ~ExceptionLogRecorder()
+    {
+        qInstallMessageHandler(previousHandler);
+        QLoggingCategory::setFilterRules(QString());
+    }
+    static QStringList &descriptions()
+    {
+        static QStringList recorded;
+        return recorded;
+    }
+
+private:
+    static void record(QtMsgType, const QMessageLogContext &context, const QString &message)
+    {
+        if (context.category && qstrcmp(context.category, "pantrelle.host.vm") == 0)
+            descriptions().append(message);
+    }
+    QtMessageHandler previousHandler;
+};
+
 // What a write or read reports, besides its error.
 struct Outcome
 {
@@ -68,6 +99,8 @@ private Q_SLOTS:
     void unprotectedEntryRefusesProtection();
     void protectedEntryStaysProtected();
     void defaultProtections();
+    void laterMembersLogNothing_data();
+    void laterMembersLogNothing();
 
 private:
     Outcome write(const QByteArray &data, Protections protections, int validity = 60);
@@ -508,6 +541,34 @@ void TestBackendProtections::defaultProtections()
     // A job made before the change keeps what it had.
     WritePasswordJob::setDefaultProtections(NoProtection);
     QCOMPARE(job.protections(), Protections(StrongBox));
+}
+
+void TestBackendProtections::laterMembersLogNothing_data()
+{
+    QTest::addColumn<int>("apiLevel");
+    QTest::addColumn<Protections>("asked");
+    QTest::newRow("22 nothing asked") << 22 << Protections();
+    QTest::newRow("23 authentication") << 23 << Protections(UserAuthentication);
+    QTest::newRow("28 StrongBox") << 28 << Protections(StrongBox);
+    QTest::newRow("30 biometric invalidation") << 30 << (UserAuthentication | InvalidatedByBiometricEnrollment);
+}
+
+void TestBackendProtections::laterMembersLogNothing()
+{
+    QFETCH(int, apiLevel);
+    QFETCH(Protections, asked);
+    device->setApiLevel(apiLevel);
+    device->authenticateUser();
+    const ExceptionLogRecorder recorder;
+    // Members the level lacks (KeyInfo.getSecurityLevel before 31, the builder's later setters)
+    // are asked for on every job; a description of each absence would flood an older device's log.
+    QCOMPARE(write(secret, asked).error, NoError);
+    QCOMPARE(read().error, NoError);
+    QCOMPARE(ExceptionLogRecorder::descriptions(), QStringList());
+    // A real failure is still described.
+    device->setKeyStoreBusy(true);
+    QVERIFY(read().error != NoError);
+    QVERIFY(!ExceptionLogRecorder::descriptions().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestBackendProtections)

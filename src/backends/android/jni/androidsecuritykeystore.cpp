@@ -15,7 +15,7 @@ Builder::Builder(const QString &keystoreAlias, int purposes)
     : Object(jni::newObject("android/security/keystore/KeyGenParameterSpec$Builder", "(Ljava/lang/String;I)V",
                             JniObject::fromString(keystoreAlias).object(), jint(purposes)))
 {
-    handleExceptions();
+    handleAbsentMember();
 }
 
 Builder Builder::setKeySize(int keySize) const
@@ -56,26 +56,26 @@ Builder Builder::setUserAuthenticationValidityDurationSeconds(int seconds) const
 
 Builder Builder::setUserAuthenticationParameters(int timeoutSeconds, int authenticators) const
 {
-    return objectCallResult<Builder>(jni::callObjectMethod(
+    return laterMemberObjectResult<Builder>(jni::callObjectMethod(
             *this, "setUserAuthenticationParameters", "(II)Landroid/security/keystore/KeyGenParameterSpec$Builder;",
             jint(timeoutSeconds), jint(authenticators)));
 }
 
 Builder Builder::setInvalidatedByBiometricEnrollment(bool invalidated) const
 {
-    return objectCallResult<Builder>(jni::callObjectMethod(*this, "setInvalidatedByBiometricEnrollment",
+    return laterMemberObjectResult<Builder>(jni::callObjectMethod(*this, "setInvalidatedByBiometricEnrollment",
                                                            flagSetterSignature, jboolean(invalidated)));
 }
 
 Builder Builder::setUnlockedDeviceRequired(bool required) const
 {
-    return objectCallResult<Builder>(
+    return laterMemberObjectResult<Builder>(
             jni::callObjectMethod(*this, "setUnlockedDeviceRequired", flagSetterSignature, jboolean(required)));
 }
 
 Builder Builder::setIsStrongBoxBacked(bool strongBox) const
 {
-    return objectCallResult<Builder>(
+    return laterMemberObjectResult<Builder>(
             jni::callObjectMethod(*this, "setIsStrongBoxBacked", flagSetterSignature, jboolean(strongBox)));
 }
 
@@ -87,7 +87,7 @@ KeyGenParameterSpec Builder::build() const
 
 java::lang::Class KeyInfo::javaClass()
 {
-    return java::lang::Class::find("android/security/keystore/KeyInfo");
+    return java::lang::Class::find("android/security/keystore/KeyInfo", true);
 }
 
 bool KeyInfo::isInsideSecureHardware() const
@@ -97,7 +97,7 @@ bool KeyInfo::isInsideSecureHardware() const
 
 int KeyInfo::getSecurityLevel(bool *ok) const
 {
-    return intCallResult(jni::callMethod<jint>(*this, "getSecurityLevel", "()I"), ok);
+    return laterMemberIntResult(jni::callMethod<jint>(*this, "getSecurityLevel", "()I"), ok);
 }
 
 bool KeyInfo::isUserAuthenticationRequired() const
@@ -112,7 +112,7 @@ int KeyInfo::getUserAuthenticationValidityDurationSeconds() const
 
 bool KeyInfo::isInvalidatedByBiometricEnrollment() const
 {
-    return booleanCallResult(jni::callMethod<jboolean>(*this, "isInvalidatedByBiometricEnrollment", "()Z"));
+    return laterMemberBooleanResult(jni::callMethod<jboolean>(*this, "isInvalidatedByBiometricEnrollment", "()Z"));
 }
 
 namespace KeyProperties {

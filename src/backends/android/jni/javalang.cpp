@@ -123,18 +123,43 @@ bool java::lang::Object::handleExceptions()
     return false;
 }
 
+bool java::lang::Object::handleAbsentMember()
+{
+    // Held to the end: Qt 6's environment object clears a pending exception when it goes.
+    JniEnvironment environment;
+    JNIEnv *const env = environment.operator->();
+    if (!env->ExceptionCheck())
+        return true;
+    const jthrowable thrown = env->ExceptionOccurred();
+    env->ExceptionClear();
+    const jclass linkageError = env->FindClass("java/lang/LinkageError");
+    const bool absent = linkageError && env->IsInstanceOf(thrown, linkageError);
+    if (linkageError)
+        env->DeleteLocalRef(linkageError);
+    clearedQuietly(env);
+    if (absent) {
+        lastClearedException = describeThrowable(thrown);
+        env->DeleteLocalRef(thrown);
+        return false;
+    }
+    // Any other failure is described as always: raised again for the ordinary test.
+    env->Throw(thrown);
+    env->DeleteLocalRef(thrown);
+    return handleExceptions();
+}
+
 JavaException java::lang::Object::lastException()
 {
     return lastClearedException;
 }
 
-java::lang::Class java::lang::Class::find(const char *className)
+java::lang::Class java::lang::Class::find(const char *className, bool laterLevel)
 {
     const jclass clazz = jni::threadEnvironment()->FindClass(className);
     // No reference may be made while the lookup's exception is pending.
     if (!clazz)
-        return objectCallResult<Class>(JniObject());
-    return objectCallResult<Class>(JniObject::fromLocalRef(clazz));
+        return laterLevel ? laterMemberObjectResult<Class>(JniObject()) : objectCallResult<Class>(JniObject());
+    return Class(JniObject::fromLocalRef(clazz));
 }
 
 bool java::lang::Class::isInstance(const Object &object) const
@@ -155,7 +180,7 @@ int staticIntField(const char *className, const char *fieldName, bool *ok)
             value = env->GetStaticIntField(clazz, field);
         env->DeleteLocalRef(clazz);
     }
-    return intCallResult(value, ok);
+    return laterMemberIntResult(value, ok);
 }
 
 JniObject toJavaStringArray(const QStringList &strings)

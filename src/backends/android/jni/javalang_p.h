@@ -46,6 +46,11 @@ public:
     // True when no Java exception was pending; otherwise describes it to the error log, clears
     // it and returns false. Run once after every Java call, so none is left pending.
     static bool handleExceptions();
+    // As handleExceptions(), for a call of a member or class that a later API level brought: a
+    // LinkageError (NoSuchMethodError, NoSuchFieldError, NoClassDefFoundError) says only that the
+    // device lacks it, and is cleared without a description, so that every job on an older
+    // device does not log one.
+    static bool handleAbsentMember();
     // The last exception that handleExceptions() cleared on the calling thread. Read it right
     // after the failed call: the next failure replaces it.
     static JavaException lastException();
@@ -60,7 +65,9 @@ public:
     // The class of that JNI name ("android/security/keystore/KeyInfo"), found as the bridge finds
     // every class; invalid, with NoClassDefFoundError cleared, where the platform has no such
     // class: a class of a later API level, for example.
-    static Class find(const char *className);
+    // laterLevel: the class arrived after the lowest API level, and its absence is an answer
+    // (see handleAbsentMember()).
+    static Class find(const char *className, bool laterLevel = false);
     bool isInstance(const Object &object) const;
 };
 
@@ -101,6 +108,26 @@ inline bool booleanCallResult(jboolean result)
 inline int intCallResult(jint result, bool *ok = nullptr)
 {
     const bool passed = java::lang::Object::handleExceptions();
+    if (ok)
+        *ok = passed;
+    return passed ? result : -1;
+}
+
+// The same kinds for members of later API levels (see handleAbsentMember()).
+template <typename Wrapper>
+Wrapper laterMemberObjectResult(const JniObject &result)
+{
+    return Wrapper(java::lang::Object::handleAbsentMember() ? result : JniObject());
+}
+
+inline bool laterMemberBooleanResult(jboolean result)
+{
+    return java::lang::Object::handleAbsentMember() && result;
+}
+
+inline int laterMemberIntResult(jint result, bool *ok = nullptr)
+{
+    const bool passed = java::lang::Object::handleAbsentMember();
     if (ok)
         *ok = passed;
     return passed ? result : -1;

@@ -87,7 +87,8 @@ KeyGenParameterSpec Builder::build() const
 
 java::lang::Class KeyInfo::javaClass()
 {
-    return java::lang::Class::find("android/security/keystore/KeyInfo", true);
+    static java::lang::KeptClass keyInfo("android/security/keystore/KeyInfo", true);
+    return keyInfo.get();
 }
 
 bool KeyInfo::isInsideSecureHardware() const
@@ -121,37 +122,44 @@ static const char className[] = "android/security/keystore/KeyProperties";
 
 int PURPOSE_ENCRYPT(bool *ok)
 {
-    return staticIntField(className, "PURPOSE_ENCRYPT", ok);
+    static std::atomic<int> kept{constantNotRead};
+    return constantIntField(className, "PURPOSE_ENCRYPT", &kept, ok);
 }
 
 int PURPOSE_DECRYPT(bool *ok)
 {
-    return staticIntField(className, "PURPOSE_DECRYPT", ok);
+    static std::atomic<int> kept{constantNotRead};
+    return constantIntField(className, "PURPOSE_DECRYPT", &kept, ok);
 }
 
 int AUTH_BIOMETRIC_STRONG(bool *ok)
 {
-    return staticIntField(className, "AUTH_BIOMETRIC_STRONG", ok);
+    static std::atomic<int> kept{constantNotRead};
+    return constantIntField(className, "AUTH_BIOMETRIC_STRONG", &kept, ok);
 }
 
 int AUTH_DEVICE_CREDENTIAL(bool *ok)
 {
-    return staticIntField(className, "AUTH_DEVICE_CREDENTIAL", ok);
+    static std::atomic<int> kept{constantNotRead};
+    return constantIntField(className, "AUTH_DEVICE_CREDENTIAL", &kept, ok);
 }
 
 int SECURITY_LEVEL_SOFTWARE(bool *ok)
 {
-    return staticIntField(className, "SECURITY_LEVEL_SOFTWARE", ok);
+    static std::atomic<int> kept{constantNotRead};
+    return constantIntField(className, "SECURITY_LEVEL_SOFTWARE", &kept, ok);
 }
 
 int SECURITY_LEVEL_TRUSTED_ENVIRONMENT(bool *ok)
 {
-    return staticIntField(className, "SECURITY_LEVEL_TRUSTED_ENVIRONMENT", ok);
+    static std::atomic<int> kept{constantNotRead};
+    return constantIntField(className, "SECURITY_LEVEL_TRUSTED_ENVIRONMENT", &kept, ok);
 }
 
 int SECURITY_LEVEL_STRONGBOX(bool *ok)
 {
-    return staticIntField(className, "SECURITY_LEVEL_STRONGBOX", ok);
+    static std::atomic<int> kept{constantNotRead};
+    return constantIntField(className, "SECURITY_LEVEL_STRONGBOX", &kept, ok);
 }
 
 } // namespace KeyProperties

@@ -183,6 +183,28 @@ int staticIntField(const char *className, const char *fieldName, bool *ok)
     return laterMemberIntResult(value, ok);
 }
 
+java::lang::Class java::lang::KeptClass::get()
+{
+    QMutexLocker locker(&mutex);
+    if (!kept.isValid())
+        kept = Class::find(className, laterLevel);
+    return kept;
+}
+
+int constantIntField(const char *className, const char *fieldName, std::atomic<int> *kept, bool *ok)
+{
+    int value = kept->load(std::memory_order_relaxed);
+    bool found = value != constantNotRead;
+    if (!found) {
+        value = staticIntField(className, fieldName, &found);
+        if (found)
+            kept->store(value, std::memory_order_relaxed);
+    }
+    if (ok)
+        *ok = found;
+    return value;
+}
+
 JniObject toJavaStringArray(const QStringList &strings)
 {
     JNIEnv *const env = jni::threadEnvironment();

@@ -11,6 +11,10 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QMutex>
+
+#include <atomic>
+#include <limits>
 #include <QStringList>
 
 namespace Pantrelle {
@@ -71,6 +75,22 @@ public:
     bool isInstance(const Object &object) const;
 };
 
+// A class of the platform, found on first use and kept for the life of the process, as the Qt 6
+// base keeps its classes: a job asks for it every time. A lookup that fails is not kept, so the
+// next one tries again.
+class KeptClass
+{
+public:
+    KeptClass(const char *className, bool laterLevel) : className(className), laterLevel(laterLevel) {}
+    Class get();
+
+private:
+    const char *const className;
+    const bool laterLevel;
+    QMutex mutex;
+    Class kept = Class(nullptr);
+};
+
 } // namespace lang
 } // namespace java
 
@@ -83,6 +103,11 @@ JniObject newJavaByteArray(int length);
 // The static int field of a Java class, as an int call answers: -1 with *ok false when the class
 // or field is missing, as a constant of a later API level is.
 int staticIntField(const char *className, const char *fieldName, bool *ok = nullptr);
+
+// The same for a constant, read once and kept in *kept, which starts as constantNotRead: a
+// constant never changes, and a job reads several. A field that is missing is not kept.
+constexpr int constantNotRead = std::numeric_limits<int>::min();
+int constantIntField(const char *className, const char *fieldName, std::atomic<int> *kept, bool *ok = nullptr);
 
 // A new Java String[] of strings; invalid, with the exception left pending, when it cannot be made.
 JniObject toJavaStringArray(const QStringList &strings);

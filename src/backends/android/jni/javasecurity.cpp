@@ -108,7 +108,8 @@ PrivateKey KeyStore::PrivateKeyEntry::getPrivateKey() const
 
 java::lang::Class KeyStore::SecretKeyEntry::javaClass()
 {
-    return java::lang::Class::find("java/security/KeyStore$SecretKeyEntry");
+    static java::lang::KeptClass secretKeyEntry("java/security/KeyStore$SecretKeyEntry", false);
+    return secretKeyEntry.get();
 }
 
 Key KeyStore::SecretKeyEntry::getSecretKey() const

@@ -106,11 +106,6 @@ bool KeyInfo::isUserAuthenticationRequired() const
     return booleanCallResult(jni::callMethod<jboolean>(*this, "isUserAuthenticationRequired", "()Z"));
 }
 
-int KeyInfo::getUserAuthenticationValidityDurationSeconds() const
-{
-    return intCallResult(jni::callMethod<jint>(*this, "getUserAuthenticationValidityDurationSeconds", "()I"));
-}
-
 bool KeyInfo::isInvalidatedByBiometricEnrollment() const
 {
     return laterMemberBooleanResult(jni::callMethod<jboolean>(*this, "isInvalidatedByBiometricEnrollment", "()Z"));

@@ -61,7 +61,6 @@ public:
     // API 31 on; *ok is false below.
     int getSecurityLevel(bool *ok) const;
     bool isUserAuthenticationRequired() const;
-    int getUserAuthenticationValidityDurationSeconds() const;
     // API 24 on; false below.
     bool isInvalidatedByBiometricEnrollment() const;
 };

@@ -2,6 +2,8 @@
 //
 // SPDX-License-Identifier: BSD-3-Clause
 
+#include "keystoreprobe.h"
+
 #include <jobrunner.h>
 #include <keystoremodes.h>
 
@@ -428,7 +430,13 @@ void TestBackendProtections::unprotectedFormUnchanged()
     // mode word and one 2048-bit RSA block (or the envelope, for longer data).
     QCOMPARE(write(secret, NoProtection).error, NoError);
     QCOMPARE(settings->value(key + QStringLiteral("/type")).toString(), QStringLiteral("Binary"));
-    QCOMPARE(settings->value(key + QStringLiteral("/data")).toByteArray().size(), 256);
+    const QByteArray block = settings->value(key + QStringLiteral("/data")).toByteArray();
+    QCOMPARE(block.size(), 256);
+    // Exactly the raw "RSA/ECB/PKCS1Padding" block of the data under the entry's key pair, as a
+    // plain Java decryption finds it.
+    const QString alias = service + QLatin1Char('/') + key;
+    QVERIFY(!KeyStoreProbe::certificate(alias).isEmpty());
+    QCOMPARE(KeyStoreProbe::decryptBlock(alias, block), secret);
     const QByteArray longData(1000, 'x');
     QCOMPARE(write(longData, NoProtection).error, NoError);
     QCOMPARE(settings->value(key + QStringLiteral("/data")).toByteArray().size(), 256 + 12 + 1000 + 16);

@@ -12,6 +12,8 @@ class BenchmarkEnvironment;
 bool registerKeyStoreBenchmarks(const BenchmarkEnvironment &environment);
 // Listing and deleting every entry of services of 10, 1,000 and 10,000 entries.
 bool registerServiceBenchmarks(const BenchmarkEnvironment &environment);
+// A protected entry's read and write against the same Java calls.
+bool registerProtectedBenchmarks(const BenchmarkEnvironment &environment);
 bool registerQueueBenchmarks();
 // The read loop decrypts the 245-byte entry that registerKeyStoreBenchmarks() prepared.
 bool registerBridgeBenchmarks();

@@ -102,13 +102,18 @@ JavaFloors::JavaFloors()
     countAliasesMethod = env->GetStaticMethodID(clazz, "countAliases", "(Ljava/lang/String;)I");
     deleteAllMethod = env->GetStaticMethodID(clazz, "deleteAll", "([Ljava/lang/String;)V");
     copyKeyPairMethod = env->GetStaticMethodID(clazz, "copyKeyPair", "(Ljava/lang/String;[Ljava/lang/String;)V");
+    protectedReadMethod = env->GetStaticMethodID(clazz, "protectedRead", "(Ljava/lang/String;[B)[B");
+    protectedWriteMethod = env->GetStaticMethodID(clazz, "protectedWrite", "(Ljava/lang/String;[B)[B");
+    playApiLevelMethod = env->GetStaticMethodID(clazz, "playApiLevel", "(I)V");
+    resetApiLevelMethod = env->GetStaticMethodID(clazz, "resetApiLevel", "()V");
     RawJni::clearException(RawJni::env(env));
 }
 
 bool JavaFloors::isValid() const
 {
     return readMethod && writeMethod && firstWriteMethod && deleteMethod && countAliasesMethod && deleteAllMethod
-        && copyKeyPairMethod && context.isValid();
+        && copyKeyPairMethod && protectedReadMethod && protectedWriteMethod && playApiLevelMethod
+        && resetApiLevelMethod && context.isValid();
 }
 
 namespace {
@@ -187,4 +192,32 @@ bool JavaFloors::copyKeyPair(const QString &templateAlias, const QStringList &al
     env->DeleteLocalRef(javaAliases);
     env->DeleteLocalRef(javaTemplate);
     return RawJni::clearException(RawJni::env(env));
+}
+
+QByteArray JavaFloors::protectedRead(const QString &alias, const QByteArray &payload) const
+{
+    return byteArrayCall(alias, payload, [this](JNIEnv *env, jstring javaAlias, jbyteArray input) {
+        return env->CallStaticObjectMethod(floorsClass.object<jclass>(), protectedReadMethod, javaAlias, input);
+    });
+}
+
+QByteArray JavaFloors::protectedWrite(const QString &alias, const QByteArray &plaintext) const
+{
+    return byteArrayCall(alias, plaintext, [this](JNIEnv *env, jstring javaAlias, jbyteArray input) {
+        return env->CallStaticObjectMethod(floorsClass.object<jclass>(), protectedWriteMethod, javaAlias, input);
+    });
+}
+
+void JavaFloors::playApiLevel(int level) const
+{
+    JniEnvironment env;
+    env->CallStaticVoidMethod(floorsClass.object<jclass>(), playApiLevelMethod, jint(level));
+    RawJni::clearException(RawJni::env(env));
+}
+
+void JavaFloors::resetApiLevel() const
+{
+    JniEnvironment env;
+    env->CallStaticVoidMethod(floorsClass.object<jclass>(), resetApiLevelMethod);
+    RawJni::clearException(RawJni::env(env));
 }

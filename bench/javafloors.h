@@ -31,6 +31,12 @@ public:
     bool deleteAll(const QStringList &aliases) const;
     // Preparation, not a floor: each of aliases gets the key pair of template.
     bool copyKeyPair(const QString &templateAlias, const QStringList &aliases) const;
+    // The same Java work as a protected entry's read and write, KeyInfo included.
+    QByteArray protectedRead(const QString &alias, const QByteArray &payload) const;
+    QByteArray protectedWrite(const QString &alias, const QByteArray &plaintext) const;
+    // The API level the host plays, for the protected rows; resetApiLevel() returns to the default.
+    void playApiLevel(int level) const;
+    void resetApiLevel() const;
 
 private:
     Pantrelle::JniObject floorsClass;
@@ -42,6 +48,10 @@ private:
     jmethodID countAliasesMethod = nullptr;
     jmethodID deleteAllMethod = nullptr;
     jmethodID copyKeyPairMethod = nullptr;
+    jmethodID protectedReadMethod = nullptr;
+    jmethodID protectedWriteMethod = nullptr;
+    jmethodID playApiLevelMethod = nullptr;
+    jmethodID resetApiLevelMethod = nullptr;
 };
 
 // Raw JNI as a caller without wrappers writes it: local references, released before returning.

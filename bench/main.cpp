@@ -108,8 +108,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "%s\n", qPrintable(environment.problem()));
         return 1;
     }
-    if (!registerKeyStoreBenchmarks(environment) || !registerServiceBenchmarks(environment) || !registerQueueBenchmarks()
-        || !registerBridgeBenchmarks())
+    if (!registerKeyStoreBenchmarks(environment) || !registerProtectedBenchmarks(environment)
+        || !registerServiceBenchmarks(environment) || !registerQueueBenchmarks() || !registerBridgeBenchmarks())
         return 1;
 
     MedianCollector collector;

@@ -95,6 +95,22 @@
         <source>Could not decrypt data</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>The entry&apos;s key was invalidated by the key store; the entry must be deleted</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The entry&apos;s key needs the user to authenticate or the device to be unlocked</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The keystore is busy; try again later</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Could not retrieve the entry&apos;s key from keystore</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>Pantrelle::SecretServiceClient</name>
@@ -218,6 +234,50 @@
     </message>
     <message>
         <source>Key not supported: the settings keep another key of the service in its place, as they fold repeated, leading and trailing slashes</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The entry&apos;s key was invalidated by the key store; the entry must be deleted</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The entry&apos;s key needs the user to authenticate or the device to be unlocked</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The keystore is busy; try again later</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The keystore holds too many keys for a new entry</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The entry is kept without protections: delete it first to store it protected</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Protected entries need Android 6.0 (API 23) or later</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>An unlocked device and StrongBox need Android 9 (API 28) or later</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Invalidation by biometric enrolment needs Android 11 (API 30) or later</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Could not generate new protected key</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>User authentication needs a validity of at least one second: authentication on every use is not offered</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Invalidation by biometric enrolment needs user authentication</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -153,7 +153,7 @@ void TestTokenStore::deviceSituations()
 void TestTokenStore::keysGoneMeansSignInAgain()
 {
     QCOMPARE(outcome([this] { store->save(QStringLiteral("lost")); }), QStringLiteral("saved"));
-    device->removeScreenLock();
+    device->restoreOnNewDevice();
     // The settings still hold the token, the key store no longer has its key.
     QCOMPARE(outcome([this] { store->load(); }), QStringLiteral("signInNeeded"));
     QCOMPARE(outcome([this] { store->load(); }), QStringLiteral("signInNeeded"));

@@ -6,6 +6,7 @@
 
 #include <pantrellehost/hostplatform.h>
 
+#include "testkit/devicestate_p.h"
 #include "testkit/faultinjection_p.h"
 
 #include <QtCore/QDir>
@@ -102,8 +103,65 @@ void TestDevice::setKeyGenerationFails(bool fails)
 
 void TestDevice::removeScreenLock()
 {
-    wipeKeyStore();
-    setNoSecureLockScreen(true);
+    Internal::removeSecureLockScreen();
+}
+
+void TestDevice::setApiLevel(int level)
+{
+    // The same range as the Java side's, which would refuse the level with an exception.
+    if (level < 18 || level > 36)
+        return;
+    Internal::setApiLevel(level);
+}
+
+int TestDevice::apiLevel() const
+{
+    return Internal::apiLevel();
+}
+
+void TestDevice::authenticateUser(bool deviceCredential, bool strongBiometric)
+{
+    Internal::authenticateUser(deviceCredential, strongBiometric);
+}
+
+void TestDevice::advanceClock(int seconds)
+{
+    Internal::advanceClock(seconds);
+}
+
+void TestDevice::enrollBiometricsAnew()
+{
+    Internal::enrollBiometricsAnew();
+}
+
+void TestDevice::setDeviceLocked(bool locked)
+{
+    Internal::setDeviceLocked(locked);
+}
+
+void TestDevice::setStrongBoxAbsent(bool absent)
+{
+    Internal::setStrongBoxAbsent(absent);
+}
+
+void TestDevice::setKeyStoreHardware(KeyStoreHardware hardware)
+{
+    Internal::setTrustedEnvironment(hardware == KeyStoreHardware::TrustedEnvironment);
+}
+
+void TestDevice::setKeyStoreBusy(bool busy)
+{
+    Internal::setKeyStoreBusy(busy);
+}
+
+void TestDevice::restoreOnNewDevice()
+{
+    Internal::restoreOnNewDevice();
+}
+
+void TestDevice::setTooManyKeys(bool tooMany)
+{
+    Internal::setKeyLimitReached(tooMany);
 }
 
 void TestDevice::setSettingsWritable(bool writable)
@@ -137,6 +195,9 @@ void TestDevice::reset()
 {
     d->removeRules();
     resetFaults();
+    Internal::resetDeviceState();
+    Internal::resetKeyLimit();
+    Internal::resetApiLevel();
     setSettingsWritable(true);
 }
 

@@ -8,6 +8,7 @@
 #include "pantrelle_export.h"
 
 #include <QtCore/QByteArray>
+#include <QtCore/QFlags>
 #include <QtCore/QObject>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
@@ -75,7 +76,91 @@ enum Error {
     /**
      * Key generation, encryption, decryption or storing failed, or the data was too large.
      */
-    OperationFailed = 7
+    OperationFailed = 7,
+    /**
+     * The key of a protected entry was made permanently unusable by the key store: biometrics
+     * were enrolled anew for a key bound to them (Protection::InvalidatedByBiometricEnrollment),
+     * or the secure lock screen was removed for a key bound to user authentication. The secret
+     * cannot be recovered; the entry stays as it was until a DeletePasswordJob removes it, after
+     * which a write makes the entry anew.
+     */
+    KeyInvalidated = 8,
+    /**
+     * The entry's key is bound to user authentication and the user has not authenticated within
+     * its validity, or it asks for an unlocked device and the device is locked. Nothing was
+     * changed; the same job succeeds once the user has unlocked the device or confirmed the
+     * device credential (see the Android guide).
+     */
+    UserNotAuthenticated = 9,
+    /**
+     * The key store was busy or failed for a while (a transient failure). Nothing was changed;
+     * try the job again later.
+     */
+    KeyStoreBusy = 10,
+    /**
+     * The key store holds as many keys as it allows the application, so no key can be made for a
+     * new entry (from Android 17, for applications that target API 37). Nothing was changed;
+     * delete entries that are no longer needed.
+     */
+    TooManyKeys = 11,
+    /**
+     * A write asked for protections that the device or the entry cannot give: the device's API
+     * level lacks them, user authentication on every use was asked for, or the entry is kept
+     * under a key without protections. Nothing was stored.
+     */
+    ProtectionUnavailable = 12
+};
+
+/**
+ * @brief What a write can ask the key store to enforce on an entry's key.
+ *
+ * An entry that asks for any of them is kept under an AES-256-GCM key of its own, made with a
+ * KeyGenParameterSpec inside the key store (API 23 on), instead of the RSA key pair of an
+ * unprotected entry. The key is made by the entry's first write and keeps the protections it was
+ * made with until the entry is deleted; a later write reuses it whatever it asks for, and reports
+ * what holds through WritePasswordJob::achievedProtections().
+ */
+enum Protection {
+    /** Nothing beyond the key store's own protection: the RSA key pair of every entry. */
+    NoProtection = 0x0,
+    /**
+     * The key works only within WritePasswordJob::userAuthenticationValidity() seconds after the
+     * user has authenticated with the device credential or a strong biometric (API 23 on).
+     * Authentication on every use would need a BiometricPrompt CryptoObject for each operation,
+     * which a job cannot supply, so it is not offered: a validity of at least one second is
+     * required.
+     */
+    UserAuthentication = 0x1,
+    /** The key works only while the device is unlocked (API 28 on). */
+    UnlockedDevice = 0x2,
+    /**
+     * The key lives in the device's StrongBox secure element where there is one, and otherwise in
+     * its trusted environment (API 28 on); the job reports which through securityLevel().
+     */
+    StrongBox = 0x4,
+    /**
+     * With UserAuthentication: the key becomes unusable for good once biometrics are enrolled anew
+     * (API 30 on), so that someone who adds a fingerprint cannot read the entry. Only a strong
+     * biometric then authenticates the user for the key, not the device credential. Such entries
+     * are lost when the user changes their enrolment (Error KeyInvalidated). API 24 to 29 bind
+     * only keys for each use to the enrolment, which a job cannot use.
+     */
+    InvalidatedByBiometricEnrollment = 0x8
+};
+Q_DECLARE_FLAGS(Protections, Protection)
+
+/**
+ * @brief Where the key store keeps an entry's key, as the key store reports it.
+ */
+enum SecurityLevel {
+    /** Not known: below API 23 the key store does not tell, or the job has not run. */
+    UnknownSecurityLevel = 0,
+    /** In software, guarded by the operating system only. */
+    SoftwareSecurityLevel = 1,
+    /** In the device's trusted execution environment. */
+    TrustedEnvironmentSecurityLevel = 2,
+    /** In the device's StrongBox secure element. */
+    StrongBoxSecurityLevel = 3
 };
 
 class JobPrivate;
@@ -376,6 +461,10 @@ private:
  * | AccessError | "Could not retrieve private key from keystore": the key pair is gone, for example after a restore onto another device; the secret cannot be recovered |
  * | OperationFailed | "Could not create decryption cipher" |
  * | OperationFailed | "Could not decrypt data": the stored value is damaged or belongs to another entry |
+ * | AccessError | "Could not retrieve the entry's key from keystore": the protected entry's key is gone; the secret cannot be recovered |
+ * | KeyInvalidated | "The entry's key was invalidated by the key store; the entry must be deleted" |
+ * | UserNotAuthenticated | "The entry's key needs the user to authenticate or the device to be unlocked" |
+ * | KeyStoreBusy | "The keystore is busy; try again later" |
  *
  * The messages are translated under the context "Pantrelle::ReadPasswordJobPrivate", those
  * of the settings under "Pantrelle::PlainTextStore".
@@ -420,6 +509,25 @@ public:
      * and not be one.
      */
     bool isBinary() const;
+
+    /**
+     * @brief Where the key store keeps the key of the entry read; UnknownSecurityLevel before a
+     * successful read and below API 23.
+     *
+     * Taken from the key store's KeyInfo of the key (KeyInfo.getSecurityLevel() from API 31,
+     * KeyInfo.isInsideSecureHardware() before), not from what the entry's write asked for.
+     */
+    SecurityLevel securityLevel() const;
+
+    /**
+     * @brief The protections that the key store enforces on the key of the entry read; none
+     * before a successful read.
+     *
+     * From the key's KeyInfo: UserAuthentication, InvalidatedByBiometricEnrollment, and StrongBox
+     * when the key lives in StrongBox. KeyInfo does not tell UnlockedDevice, so a read never
+     * reports it.
+     */
+    Protections achievedProtections() const;
 };
 
 /**
@@ -449,6 +557,20 @@ public:
  * | AccessError | "Could not read data from settings: access error": the settings file exists but cannot be read |
  * | AccessError | "Could not store data in settings: access error": the settings could not be saved, for example on a full disk |
  * | OperationFailed | "Could not store data in settings: format error" |
+ * | ProtectionUnavailable | "Protected entries need Android 6.0 (API 23) or later" |
+ * | ProtectionUnavailable | "An unlocked device and StrongBox need Android 9 (API 28) or later" |
+ * | ProtectionUnavailable | "Invalidation by biometric enrolment needs Android 11 (API 30) or later" |
+ * | ProtectionUnavailable | "User authentication needs a validity of at least one second: authentication on every use is not offered" |
+ * | ProtectionUnavailable | "Invalidation by biometric enrolment needs user authentication" |
+ * | ProtectionUnavailable | "The entry is kept without protections: delete it first to store it protected" |
+ * | OperationFailed | "Could not generate new protected key" |
+ * | KeyInvalidated | "The entry's key was invalidated by the key store; the entry must be deleted" |
+ * | UserNotAuthenticated | "The entry's key needs the user to authenticate or the device to be unlocked" |
+ * | KeyStoreBusy | "The keystore is busy; try again later" |
+ * | TooManyKeys | "The keystore holds too many keys for a new entry" |
+ *
+ * The rows from ProtectionUnavailable on come only from entries that ask for protections
+ * (setProtections()) or were written with them.
  *
  * The messages are translated under the context "Pantrelle::WritePasswordJobPrivate", those
  * of the settings under "Pantrelle::PlainTextStore".
@@ -499,6 +621,77 @@ public:
      * setting when it runs.
      */
     void setEnvelopeForSmallData(bool envelope);
+
+    /**
+     * @brief The protections that the write asks for; defaultProtections() unless set.
+     */
+    Protections protections() const;
+
+    /**
+     * @brief Asks the key store to enforce @p protections on the entry's key.
+     *
+     * With any protection the entry is kept under an AES-256-GCM key inside the key store, made
+     * with a KeyGenParameterSpec by the entry's first write (see Protection). A device whose API
+     * level lacks a protection makes the write fail with ProtectionUnavailable: nothing is ever
+     * stored with less protection than asked, except that StrongBox falls back to the trusted
+     * environment where the device has no StrongBox (securityLevel() tells). An entry that exists
+     * already keeps its key and the protections it was made with; one kept without protections
+     * makes a protected write fail with ProtectionUnavailable, so delete it first. The job reads
+     * the value when it runs.
+     */
+    void setProtections(Protections protections);
+
+    /**
+     * @brief For how many seconds after the user authenticated a key bound to UserAuthentication
+     * works; defaultUserAuthenticationValidity() unless set.
+     */
+    int userAuthenticationValidity() const;
+
+    /**
+     * @brief Sets userAuthenticationValidity(); it counts only with UserAuthentication.
+     *
+     * @p seconds must be at least 1: authentication on every use needs a BiometricPrompt
+     * CryptoObject for each operation, which a job cannot supply, so a write with
+     * UserAuthentication and a smaller validity fails with ProtectionUnavailable.
+     */
+    void setUserAuthenticationValidity(int seconds);
+
+    /**
+     * @brief The protections() of writes constructed from now on; NoProtection unless set.
+     *
+     * Like Job::setDefaultKeyStoreInBackground(), it changes no job that exists already. It may
+     * be called from any thread.
+     */
+    static Protections defaultProtections();
+    /** @brief Sets defaultProtections(). */
+    static void setDefaultProtections(Protections protections);
+
+    /**
+     * @brief The userAuthenticationValidity() of writes constructed from now on; 0 unless set.
+     */
+    static int defaultUserAuthenticationValidity();
+    /** @brief Sets defaultUserAuthenticationValidity(). */
+    static void setDefaultUserAuthenticationValidity(int seconds);
+
+    /**
+     * @brief Where the key store keeps the key of the entry written; UnknownSecurityLevel before
+     * a successful write and below API 23.
+     *
+     * Taken from the key store's KeyInfo of the key, not from what was asked: a write that asked
+     * for StrongBox on a device without one reports TrustedEnvironmentSecurityLevel (or
+     * SoftwareSecurityLevel where the key store has no secure hardware at all).
+     */
+    SecurityLevel securityLevel() const;
+
+    /**
+     * @brief The protections that hold for the key of the entry written; none before a
+     * successful write.
+     *
+     * From the key's KeyInfo: UserAuthentication, InvalidatedByBiometricEnrollment, and StrongBox
+     * when the key lives in StrongBox. KeyInfo does not tell UnlockedDevice: it is reported only
+     * by the write that made the key with it.
+     */
+    Protections achievedProtections() const;
 };
 
 /**
@@ -644,5 +837,7 @@ public:
 PANTRELLE_EXPORT bool isAvailable();
 
 } // namespace Pantrelle
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(Pantrelle::Protections)
 
 #endif

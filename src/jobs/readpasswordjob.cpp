@@ -34,6 +34,16 @@ bool ReadPasswordJob::isBinary() const
     return d->mode == JobPrivate::Binary;
 }
 
+SecurityLevel ReadPasswordJob::securityLevel() const
+{
+    return ReadPasswordJobPrivate::get(this)->achieved.level;
+}
+
+Protections ReadPasswordJob::achievedProtections() const
+{
+    return ReadPasswordJobPrivate::get(this)->achieved.protections;
+}
+
 ReadPasswordJobPrivate::ReadPasswordJobPrivate(const QString &service, ReadPasswordJob *q)
     : JobPrivate(service, q)
 {

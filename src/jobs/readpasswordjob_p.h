@@ -6,6 +6,7 @@
 #define PANTRELLE_READPASSWORDJOB_P_H
 
 #include "job_p.h"
+#include "jobs/entrysecurity_p.h"
 
 namespace Pantrelle {
 
@@ -17,6 +18,14 @@ public:
     ~ReadPasswordJobPrivate() override;
 
     void scheduledStart() override;
+
+    static ReadPasswordJobPrivate *get(const ReadPasswordJob *job)
+    {
+        return static_cast<ReadPasswordJobPrivate *>(static_cast<const Job *>(job)->d);
+    }
+
+    // Set by a successful run.
+    EntrySecurity achieved;
 
 private Q_SLOTS:
     void kwalletOpenFinished(QDBusPendingCallWatcher *watcher) override;

@@ -6,7 +6,16 @@
 
 #include "backends/backend_p.h"
 
+#include <atomic>
+
 namespace Pantrelle {
+
+namespace {
+
+std::atomic<int> protectionsByDefault{NoProtection};
+std::atomic<int> userAuthenticationValidityByDefault{0};
+
+} // namespace
 
 WritePasswordJob::WritePasswordJob(const QString &service, QObject *parent)
     : Job(new WritePasswordJobPrivate(service, this), parent)
@@ -37,8 +46,60 @@ void WritePasswordJob::setEnvelopeForSmallData(bool envelope)
     WritePasswordJobPrivate::get(this)->envelopeForSmallData = envelope;
 }
 
+Protections WritePasswordJob::protections() const
+{
+    return WritePasswordJobPrivate::get(this)->protections;
+}
+
+void WritePasswordJob::setProtections(Protections protections)
+{
+    WritePasswordJobPrivate::get(this)->protections = protections;
+}
+
+int WritePasswordJob::userAuthenticationValidity() const
+{
+    return WritePasswordJobPrivate::get(this)->userAuthenticationValidity;
+}
+
+void WritePasswordJob::setUserAuthenticationValidity(int seconds)
+{
+    WritePasswordJobPrivate::get(this)->userAuthenticationValidity = seconds;
+}
+
+Protections WritePasswordJob::defaultProtections()
+{
+    return Protections(protectionsByDefault.load());
+}
+
+void WritePasswordJob::setDefaultProtections(Protections protections)
+{
+    protectionsByDefault.store(int(protections));
+}
+
+int WritePasswordJob::defaultUserAuthenticationValidity()
+{
+    return userAuthenticationValidityByDefault.load();
+}
+
+void WritePasswordJob::setDefaultUserAuthenticationValidity(int seconds)
+{
+    userAuthenticationValidityByDefault.store(seconds);
+}
+
+SecurityLevel WritePasswordJob::securityLevel() const
+{
+    return WritePasswordJobPrivate::get(this)->achieved.level;
+}
+
+Protections WritePasswordJob::achievedProtections() const
+{
+    return WritePasswordJobPrivate::get(this)->achieved.protections;
+}
+
 WritePasswordJobPrivate::WritePasswordJobPrivate(const QString &service, WritePasswordJob *q)
     : JobPrivate(service, q)
+    , protections(WritePasswordJob::defaultProtections())
+    , userAuthenticationValidity(WritePasswordJob::defaultUserAuthenticationValidity())
 {
 }
 

@@ -6,6 +6,7 @@
 #define PANTRELLE_WRITEPASSWORDJOB_P_H
 
 #include "job_p.h"
+#include "jobs/entrysecurity_p.h"
 
 namespace Pantrelle {
 
@@ -28,6 +29,10 @@ public:
     bool refuseOversizedData();
 
     bool envelopeForSmallData = false;
+    Protections protections;
+    int userAuthenticationValidity;
+    // Set by a successful run.
+    EntrySecurity achieved;
 };
 
 } // namespace Pantrelle

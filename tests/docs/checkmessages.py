@@ -31,7 +31,8 @@ import re
 import sys
 import xml.etree.ElementTree as ElementTree
 
-ERRORS = ("NoError", "EntryNotFound", "AccessDeniedByUser", "AccessError", "NoBackendAvailable", "OperationFailed")
+ERRORS = ("NoError", "EntryNotFound", "AccessDeniedByUser", "AccessError", "NoBackendAvailable", "OperationFailed",
+          "KeyInvalidated", "UserNotAuthenticated", "KeyStoreBusy", "TooManyKeys", "ProtectionUnavailable")
 ERROR_NAME = re.compile(r"\b(" + "|".join(ERRORS) + r")\b")
 SETTINGS_CONTEXT = "Pantrelle::PlainTextStore"
 STORES = {

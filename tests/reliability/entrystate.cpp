@@ -22,8 +22,8 @@ EntryState EntryState::of(const JobResult &read)
         if (read.errorString == QLatin1String("Could not decrypt data"))
             return {Undecryptable, {}};
         break;
-    case Pantrelle::AccessDeniedByUser:
-    case Pantrelle::NoBackendAvailable:
+    default:
+        // The keyring's failures and those of protected entries, which these tables never meet.
         break;
     }
     return {Unexpected, QByteArray::number(read.error) + ' ' + read.errorString.toUtf8()};

@@ -38,11 +38,19 @@ class TestDevicePrivate;
  * |---|---|
  * | setKeyStoreLocked(true) | every job that opens the key store: AccessError, "Could not open keystore" |
  * | setKeyGenerationFails(true) | the first write of an entry: OperationFailed, "Could not generate new private key" |
- * | removeScreenLock() | the keys are gone, the settings remain: a read of an entry written before: AccessError, "Could not retrieve private key from keystore"; a write makes a new key |
+ * | removeScreenLock() | up to API 22 the keys are gone, the settings remain: a read of an entry written before: AccessError, "Could not retrieve private key from keystore"; a write makes a new key. From API 23 the RSA entries stay readable, and a protected entry bound to user authentication reads: KeyInvalidated, "The entry's key was invalidated by the key store; the entry must be deleted" |
  * | setSettingsWritable(false) | a write: AccessError, "Could not store data in settings: access error"; the jobs' own settings then read as empty |
  * | failNextJob(Read) | the next read that reaches the key store: OperationFailed, "Could not create decryption cipher" |
  * | failNextJob(Write) | the next write that reaches the key store: OperationFailed, "Could not create encryption cipher" |
  * | failNextJob(Delete) | the next delete of an entry with a key pair: OperationFailed, "Could not remove private key from keystore", the entry kept |
+ * | setApiLevel(22) | a write that asks for protections: ProtectionUnavailable, "Protected entries need Android 6.0 (API 23) or later" |
+ * | advanceClock() past the validity, or no authenticateUser() | a read or write of an entry bound to user authentication: UserNotAuthenticated, "The entry's key needs the user to authenticate or the device to be unlocked" |
+ * | setDeviceLocked(true) | the same for an entry that asks for an unlocked device (API 28 on) |
+ * | enrollBiometricsAnew() | a read or write of an entry invalidated by enrolment: KeyInvalidated, "The entry's key was invalidated by the key store; the entry must be deleted" |
+ * | setStrongBoxAbsent(true) | a write that asks for StrongBox succeeds in the trusted environment, and says so |
+ * | setKeyStoreBusy(true) | a write of a protected entry: KeyStoreBusy, "The keystore is busy; try again later" |
+ * | setTooManyKeys(true) | the first write of a protected entry: TooManyKeys, "The keystore holds too many keys for a new entry" |
+ * | restoreOnNewDevice() | the settings remain, the keys are gone: a read of a protected entry: AccessError, "Could not retrieve the entry's key from keystore" |
  *
  * reset() turns every switch off and keeps the entries; the destructor also removes the key store
  * and settings of the scope and gives the jobs the user's again. Only one TestDevice should exist
@@ -69,6 +77,13 @@ public:
         /// A DeletePasswordJob.
         Delete
     };
+    /// Where the key store says that keys made from now on live (StrongBox keys say StrongBox).
+    enum class KeyStoreHardware {
+        /// In software: the default, and the truth on the host.
+        Software,
+        /// In a trusted execution environment.
+        TrustedEnvironment
+    };
 
     /**
      * Gives the jobs an empty key store, kept as keyStore says, and settings of their own, with
@@ -91,14 +106,46 @@ public:
     void setKeyStoreLocked(bool locked);
     /// Key generation fails, as it does for example without a secure lock screen.
     void setKeyGenerationFails(bool fails);
-    /// Removing the lock screen wipes the key store on API 18 to 22: every key pair is gone, the
-    /// settings remain. There is no secure lock screen from then on, until reset().
+    /// The user removes the secure lock screen, with what that does at the apiLevel() played: up to
+    /// API 22 every key is gone and the settings remain; from API 23 the keys bound to user
+    /// authentication become permanently invalid. There is no secure lock screen from then on, so
+    /// no key bound to authentication can be made, until reset().
     void removeScreenLock();
+
+    /// The Android API level that the device plays from now on, 18 to 36: classes and members of
+    /// later levels are missing, and the key store behaves as that level's does. A level outside
+    /// that range is ignored. reset() returns to $PANTRELLE_HOST_API_LEVEL, or else 22.
+    void setApiLevel(int level);
+    /// The API level played.
+    int apiLevel() const;
+    /// The user authenticates now, with the device credential, a strong biometric or both: keys
+    /// bound to user authentication work for their validity from now on.
+    void authenticateUser(bool deviceCredential = true, bool strongBiometric = true);
+    /// Moves the device's clock on by @p seconds, for instance past a key's authentication validity.
+    void advanceClock(int seconds);
+    /// The user enrolls biometrics anew: keys bound to authentication and invalidated by enrolment
+    /// become permanently invalid (API 24 on).
+    void enrollBiometricsAnew();
+    /// Locks or unlocks the device: while locked, keys that ask for an unlocked device refuse use
+    /// (API 28 on).
+    void setDeviceLocked(bool locked);
+    /// The device has no StrongBox: a key that asks for one cannot be made there (API 28 on).
+    void setStrongBoxAbsent(bool absent);
+    /// Where the key store says that keys made from now on live.
+    void setKeyStoreHardware(KeyStoreHardware hardware);
+    /// The key store is busy: making keys and starting operations under keys of a
+    /// KeyGenParameterSpec fail with a transient failure, until switched off.
+    void setKeyStoreBusy(bool busy);
+    /// The application was restored on a new device: the settings came along, the keys did not.
+    void restoreOnNewDevice();
+    /// The application holds as many keys as the key store allows it (from Android 17, for
+    /// applications that target API 37: 50,000), so no key of a protected entry can be made.
+    void setTooManyKeys(bool tooMany);
     /// The settings that jobs open for their service cannot be written (nor read) while false.
     void setSettingsWritable(bool writable);
     /// The next job of kind fails at the key store, once.
     void failNextJob(JobKind kind);
-    /// Every switch off; the entries stay.
+    /// Every switch off, the API level and the device's clock as they were; the entries stay.
     void reset();
 
 private:

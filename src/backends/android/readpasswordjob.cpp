@@ -10,6 +10,9 @@
 #include "backends/android/jni/javaxcrypto_p.h"
 #include "backends/android/keyalias_p.h"
 #include "backends/android/keystoreresult_p.h"
+#include "backends/android/protectedentry_p.h"
+#include "backends/android/protectedkey_p.h"
+#include "backends/android/protectedread_p.h"
 #include "jobs/readpasswordjob_p.h"
 #include "settings/plaintextstore_p.h"
 
@@ -87,13 +90,14 @@ KeyStoreResult decryptForEntry(const QString &alias, const QByteArray &payload)
     const QByteArray plaintext = decrypt(cipher, blockSize, alias, payload, &decrypted);
     if (!decrypted)
         return halfwayChangeFailure(OperationFailed, ReadPasswordJobPrivate::tr("Could not decrypt data"));
-    return KeyStoreResult::success(plaintext);
+    return KeyStoreResult::success(plaintext, keyPairSecurity(keyStore, privateKey));
 }
 
 } // namespace
 
 void AndroidKeyStoreBackend::readPassword(ReadPasswordJobPrivate *d) const
 {
+    d->achieved = EntrySecurity();
     // One attempt at the entry. The first takes no lock; a failure that another process's change
     // could explain is tried again under a shared lock, on settings read afresh. The attempt owns
     // itself through the continuation that may run it a second time.
@@ -111,6 +115,7 @@ void AndroidKeyStoreBackend::readPassword(ReadPasswordJobPrivate *d) const
         // the application may replace or destroy its settings object before decryption ends.
         PlainTextStore::StoredValues stored;
         QString settingsFile;
+        bool protectedEntry = false;
         {
             PlainTextStore store(d->service, d->settings);
             // An application's settings object holds what it last read, maybe long ago; the
@@ -126,12 +131,15 @@ void AndroidKeyStoreBackend::readPassword(ReadPasswordJobPrivate *d) const
                 return;
             }
             stored = store.storedValues(d->key);
+            protectedEntry = ProtectedEntry::isProtected(stored.type);
             settingsFile = store.fileName();
         }
 
         const QString alias = keyAlias(d->service, d->key);
         d->runKeyStoreWork<KeyStoreResult>(
-            [alias, payload = stored.data.toByteArray()] { return decryptForEntry(alias, payload); },
+            [alias, payload = stored.data.toByteArray(), protectedEntry] {
+                return protectedEntry ? decryptForProtectedEntry(alias, payload) : decryptForEntry(alias, payload);
+            },
             [d, lock, settingsFile, alias, storedMode = stored.type, again = self.lock(),
              finishWithError](const KeyStoreResult &decryption) {
                 if (decryption.mayBeHalfwayChange && !lock) {
@@ -146,8 +154,10 @@ void AndroidKeyStoreBackend::readPassword(ReadPasswordJobPrivate *d) const
                     lock->release();
                 // Converted only now: a stored mode that makes no sense is reported for a read that
                 // succeeds, not for one that fails anyway.
-                d->mode = stringToDataMode(storedMode.toString());
+                if (!ProtectedEntry::isProtected(storedMode, &d->mode))
+                    d->mode = stringToDataMode(storedMode.toString());
                 d->data = decryption.bytes;
+                d->achieved = decryption.security;
                 d->emitFinished();
             });
     };

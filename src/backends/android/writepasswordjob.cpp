@@ -10,7 +10,10 @@
 #include "backends/android/jni/javaio_p.h"
 #include "backends/android/jni/javaxcrypto_p.h"
 #include "backends/android/keyalias_p.h"
+#include "backends/android/keystorefailure_p.h"
 #include "backends/android/keystoreresult_p.h"
+#include "backends/android/protectedentry_p.h"
+#include "backends/android/protectedkey_p.h"
 #include "backends/android/serviceentries_p.h"
 #include "jobs/writepasswordjob_p.h"
 #include "settings/plaintextstore_p.h"
@@ -89,6 +92,113 @@ QByteArray encrypt(const javax::crypto::Cipher &cipher, int blockSize, const QSt
     return Envelope::seal(cipher, blockSize, alias, data);
 }
 
+// Data under this key's settings key without this key's own key is either an entry whose key was
+// lost, which this write repairs, or that of another key the settings fold alike, whose secret it
+// would destroy. A failure to report, or NoError.
+KeyStoreResult checkSettingsKeyFree(const java::security::KeyStore &keyStore, const QString &service,
+                                    const QString &key, bool keyHoldsData)
+{
+    if (!keyHoldsData)
+        return KeyStoreResult::success();
+    QStringList keyPairKeys;
+    if (!serviceKeyPairs(keyStore, service, &keyPairKeys))
+        return KeyStoreResult::failure(AccessError, WritePasswordJobPrivate::tr("Could not list the keystore's entries"));
+    if (settingsKeyTakenByAnotherKey(keyPairKeys, key))
+        return KeyStoreResult::failure(
+            OperationFailed,
+            WritePasswordJobPrivate::tr("Key not supported: the settings keep another key of the service in "
+                                        "its place, as they fold repeated, leading and trailing slashes"));
+    return KeyStoreResult::success();
+}
+
+KeyStoreResult protectedKeyFailure(KeyStoreFailure failure, const QString &otherwise)
+{
+    switch (failure) {
+    case KeyStoreFailure::KeyInvalidated:
+        return KeyStoreResult::failure(KeyInvalidated, WritePasswordJobPrivate::tr(
+                "The entry's key was invalidated by the key store; the entry must be deleted"));
+    case KeyStoreFailure::UserNotAuthenticated:
+        return KeyStoreResult::failure(UserNotAuthenticated, WritePasswordJobPrivate::tr(
+                "The entry's key needs the user to authenticate or the device to be unlocked"));
+    case KeyStoreFailure::KeyStoreBusy:
+        return KeyStoreResult::failure(KeyStoreBusy, WritePasswordJobPrivate::tr("The keystore is busy; try again later"));
+    case KeyStoreFailure::TooManyKeys:
+        return KeyStoreResult::failure(TooManyKeys,
+                                       WritePasswordJobPrivate::tr("The keystore holds too many keys for a new entry"));
+    case KeyStoreFailure::StrongBoxUnavailable:
+    case KeyStoreFailure::Other:
+        break;
+    }
+    return KeyStoreResult::failure(OperationFailed, otherwise);
+}
+
+KeyStoreResult protectionUnavailable(const QString &message)
+{
+    return KeyStoreResult::failure(ProtectionUnavailable, message);
+}
+
+// The entry's data, encrypted under its protected key in the key store.
+KeyStoreResult sealUnderProtectedKey(const javax::crypto::SecretKey &secretKey, const QString &alias,
+                                     const QByteArray &data, Protections madeWith)
+{
+    KeyStoreFailure failure = KeyStoreFailure::Other;
+    const QByteArray payload = ProtectedEntry::seal(secretKey, alias, data, &failure);
+    if (payload.isNull())
+        return protectedKeyFailure(failure, WritePasswordJobPrivate::tr("Could not encrypt data"));
+    KeyStoreResult sealed = KeyStoreResult::success(payload, protectedKeySecurity(secretKey, madeWith));
+    sealed.protectedPayload = true;
+    return sealed;
+}
+
+// The key store part of a protected write: the entry's protected key, made when missing, and the
+// payload of data. An entry that has one keeps it, whatever protections this write asks for.
+KeyStoreResult encryptForProtectedEntry(const QString &service, const QString &key, bool keyHoldsData,
+                                        const QByteArray &data, Protections protections, int validitySeconds)
+{
+    const java::security::KeyStore keyStore = openAndroidKeyStore();
+    if (!keyStore.isValid())
+        return KeyStoreResult::failure(AccessError, WritePasswordJobPrivate::tr("Could not open keystore"));
+
+    const QString alias = keyAlias(service, key);
+    if (keyStore.containsAlias(alias)) {
+        const java::security::KeyStore::Entry entry =
+            keyStore.getEntry(alias, java::security::KeyStore::ProtectionParameter(nullptr));
+        if (!entry.isValid())
+            return protectedKeyFailure(lastKeyStoreFailure(), WritePasswordJobPrivate::tr(
+                                               "Could not retrieve private key from keystore"));
+        // Replacing the key pair would lose the entry if this write failed halfway.
+        if (!isSecretKeyEntry(entry))
+            return protectionUnavailable(WritePasswordJobPrivate::tr(
+                "The entry is kept without protections: delete it first to store it protected"));
+        const javax::crypto::SecretKey secretKey(java::security::KeyStore::SecretKeyEntry(entry).getSecretKey());
+        return sealUnderProtectedKey(secretKey, alias, data, NoProtection);
+    }
+
+    const KeyStoreResult settingsKeyCheck = checkSettingsKeyFree(keyStore, service, key, keyHoldsData);
+    if (settingsKeyCheck.error != NoError)
+        return settingsKeyCheck;
+    const ProtectedKeyGeneration generation = generateProtectedKey(alias, protections, validitySeconds);
+    switch (generation.outcome) {
+    case ProtectedKeyGeneration::Generated:
+        break;
+    case ProtectedKeyGeneration::NeedsApi23:
+        return protectionUnavailable(WritePasswordJobPrivate::tr("Protected entries need Android 6.0 (API 23) or later"));
+    case ProtectedKeyGeneration::NeedsApi28:
+        return protectionUnavailable(WritePasswordJobPrivate::tr(
+            "An unlocked device and StrongBox need Android 9 (API 28) or later"));
+    case ProtectedKeyGeneration::NeedsApi30:
+        return protectionUnavailable(WritePasswordJobPrivate::tr(
+            "Invalidation by biometric enrolment needs Android 11 (API 30) or later"));
+    case ProtectedKeyGeneration::GeneratorUnavailable:
+        return KeyStoreResult::failure(OperationFailed,
+                                       WritePasswordJobPrivate::tr("Could not create private key generator"));
+    case ProtectedKeyGeneration::Failed:
+        return protectedKeyFailure(generation.failure, WritePasswordJobPrivate::tr("Could not generate new protected key"));
+    }
+    const Protections madeWith = generation.inStrongBox ? protections : protections & ~Protections(StrongBox);
+    return sealUnderProtectedKey(generation.key, alias, data, madeWith);
+}
+
 // The key store part of a write: the key pair, created when missing, and the ciphertext of data.
 // keyHoldsData tells whether the settings already hold data under the key.
 KeyStoreResult encryptForEntry(const QString &service, const QString &key, bool keyHoldsData, const QByteArray &data,
@@ -100,20 +210,9 @@ KeyStoreResult encryptForEntry(const QString &service, const QString &key, bool 
 
     const QString alias = keyAlias(service, key);
     if (!keyStore.containsAlias(alias)) {
-        // Data under this key's settings key without this key's pair is either an entry whose pair
-        // was lost, which this write repairs, or that of another key the settings fold alike, whose
-        // secret it would destroy.
-        if (keyHoldsData) {
-            QStringList keyPairKeys;
-            if (!serviceKeyPairs(keyStore, service, &keyPairKeys))
-                return KeyStoreResult::failure(AccessError,
-                                               WritePasswordJobPrivate::tr("Could not list the keystore's entries"));
-            if (settingsKeyTakenByAnotherKey(keyPairKeys, key))
-                return KeyStoreResult::failure(
-                    OperationFailed,
-                    WritePasswordJobPrivate::tr("Key not supported: the settings keep another key of the service in "
-                                                "its place, as they fold repeated, leading and trailing slashes"));
-        }
+        const KeyStoreResult settingsKeyCheck = checkSettingsKeyFree(keyStore, service, key, keyHoldsData);
+        if (settingsKeyCheck.error != NoError)
+            return settingsKeyCheck;
         switch (generateKeyPair(alias)) {
         case KeyPairGeneration::Generated:
             break;
@@ -130,6 +229,12 @@ KeyStoreResult encryptForEntry(const QString &service, const QString &key, bool 
     if (!entry.isValid())
         return KeyStoreResult::failure(AccessError,
                                        WritePasswordJobPrivate::tr("Could not retrieve private key from keystore"));
+    // An entry whose settings are gone may still have a protected key, which has no certificate;
+    // it stays protected.
+    if (isSecretKeyEntry(java::security::KeyStore::Entry(entry))) {
+        const javax::crypto::SecretKey secretKey(java::security::KeyStore::SecretKeyEntry(entry).getSecretKey());
+        return sealUnderProtectedKey(secretKey, alias, data, NoProtection);
+    }
     const java::security::PublicKey publicKey = entry.getCertificate().getPublicKey();
 
     const javax::crypto::Cipher cipher = javax::crypto::Cipher::getInstance(entryCipherTransformation());
@@ -142,16 +247,31 @@ KeyStoreResult encryptForEntry(const QString &service, const QString &key, bool 
     const QByteArray ciphertext = encrypt(cipher, rsaBlockSize(publicKey), alias, data, envelopeForSmallData);
     if (ciphertext.isEmpty())
         return KeyStoreResult::failure(OperationFailed, WritePasswordJobPrivate::tr("Could not encrypt data"));
-    return KeyStoreResult::success(ciphertext);
+    return KeyStoreResult::success(ciphertext, keyPairSecurity(keyStore, entry.getPrivateKey()));
 }
 
 } // namespace
 
 void AndroidKeyStoreBackend::writePassword(WritePasswordJobPrivate *d) const
 {
+    d->achieved = EntrySecurity();
     // Refused before the key store is touched, so no key pair is made for an entry never stored.
     if (d->refuseOversizedData())
         return;
+
+    const Protections protections = d->protections;
+    const int validitySeconds = d->userAuthenticationValidity;
+    if ((protections & UserAuthentication) && validitySeconds < 1) {
+        d->emitFinishedWithError(ProtectionUnavailable,
+                                 WritePasswordJobPrivate::tr("User authentication needs a validity of at least one "
+                                                             "second: authentication on every use is not offered"));
+        return;
+    }
+    if ((protections & InvalidatedByBiometricEnrollment) && !(protections & UserAuthentication)) {
+        d->emitFinishedWithError(ProtectionUnavailable, WritePasswordJobPrivate::tr(
+                                                            "Invalidation by biometric enrolment needs user authentication"));
+        return;
+    }
 
     // Reading the settings changes nothing; they are written only after encryption has succeeded.
     // Both happen here, on the job's thread.
@@ -175,7 +295,10 @@ void AndroidKeyStoreBackend::writePassword(WritePasswordJobPrivate *d) const
     auto lock = std::make_shared<EntryLock>(settingsFile, keyAlias(d->service, d->key), EntryLock::Exclusive);
     d->runKeyStoreWork<KeyStoreResult>(
         [service = d->service, key = d->key, data = d->data, keyHoldsData,
-         envelopeForSmallData = d->envelopeForSmallData] {
+         envelopeForSmallData = d->envelopeForSmallData, protections, validitySeconds] {
+            // A write that asks for nothing finds a protected key itself, and keeps the entry so.
+            if (protections != NoProtection)
+                return encryptForProtectedEntry(service, key, keyHoldsData, data, protections, validitySeconds);
             return encryptForEntry(service, key, keyHoldsData, data, envelopeForSmallData);
         },
         [d, lock](const KeyStoreResult &encryption) {
@@ -183,7 +306,10 @@ void AndroidKeyStoreBackend::writePassword(WritePasswordJobPrivate *d) const
             if (outcome.error == NoError) {
                 const EntryLock::SaveTurn saveTurn(*lock);
                 PlainTextStore store(d->service, d->settings);
-                store.write(d->key, encryption.bytes, d->mode);
+                if (encryption.protectedPayload)
+                    store.restore(d->key, {ProtectedEntry::typeValue(d->mode), encryption.bytes});
+                else
+                    store.write(d->key, encryption.bytes, d->mode);
                 if (store.error() != NoError)
                     outcome = KeyStoreResult::failure(store.error(), store.errorString());
             }
@@ -192,6 +318,7 @@ void AndroidKeyStoreBackend::writePassword(WritePasswordJobPrivate *d) const
                 d->emitFinishedWithError(outcome.error, outcome.errorString);
                 return;
             }
+            d->achieved = outcome.security;
             d->emitFinished();
         });
 }

@@ -30,6 +30,21 @@ KeyPair KeyPairGenerator::generateKeyPair() const
     return objectCallResult<KeyPair>(jni::callObjectMethod(*this, "generateKeyPair", "()Ljava/security/KeyPair;"));
 }
 
+KeyFactory KeyFactory::getInstance(const QString &algorithm, const QString &provider)
+{
+    return objectCallResult<KeyFactory>(jni::callStaticObjectMethod(
+            "java/security/KeyFactory", "getInstance",
+            "(Ljava/lang/String;Ljava/lang/String;)Ljava/security/KeyFactory;",
+            JniObject::fromString(algorithm).object(), JniObject::fromString(provider).object()));
+}
+
+spec::KeySpec KeyFactory::getKeySpec(const Key &key, const java::lang::Class &keySpec) const
+{
+    return objectCallResult<spec::KeySpec>(jni::callObjectMethod(
+            *this, "getKeySpec", "(Ljava/security/Key;Ljava/lang/Class;)Ljava/security/spec/KeySpec;", key.object(),
+            keySpec.object()));
+}
+
 KeyStore KeyStore::getInstance(const QString &type)
 {
     return objectCallResult<KeyStore>(jni::callStaticObjectMethod(
@@ -60,6 +75,18 @@ java::util::Enumeration KeyStore::aliases() const
     return objectCallResult<java::util::Enumeration>(jni::callObjectMethod(*this, "aliases", "()Ljava/util/Enumeration;"));
 }
 
+Provider KeyStore::getProvider() const
+{
+    return objectCallResult<Provider>(jni::callObjectMethod(*this, "getProvider", "()Ljava/security/Provider;"));
+}
+
+java::lang::Object Provider::getService(const QString &type, const QString &algorithm) const
+{
+    return objectCallResult<java::lang::Object>(jni::callObjectMethod(
+            *this, "getService", "(Ljava/lang/String;Ljava/lang/String;)Ljava/security/Provider$Service;",
+            JniObject::fromString(type).object(), JniObject::fromString(algorithm).object()));
+}
+
 KeyStore::Entry KeyStore::getEntry(const QString &alias, const ProtectionParameter &protection) const
 {
     return objectCallResult<Entry>(jni::callObjectMethod(*this, 
@@ -77,6 +104,17 @@ javax::security::cert::Certificate KeyStore::PrivateKeyEntry::getCertificate() c
 PrivateKey KeyStore::PrivateKeyEntry::getPrivateKey() const
 {
     return objectCallResult<PrivateKey>(jni::callObjectMethod(*this, "getPrivateKey", "()Ljava/security/PrivateKey;"));
+}
+
+java::lang::Class KeyStore::SecretKeyEntry::javaClass()
+{
+    static java::lang::KeptClass secretKeyEntry("java/security/KeyStore$SecretKeyEntry", false);
+    return secretKeyEntry.get();
+}
+
+Key KeyStore::SecretKeyEntry::getSecretKey() const
+{
+    return objectCallResult<Key>(jni::callObjectMethod(*this, "getSecretKey", "()Ljavax/crypto/SecretKey;"));
 }
 
 SecureRandom::SecureRandom()

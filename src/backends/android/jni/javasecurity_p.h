@@ -33,6 +33,13 @@ public:
     AlgorithmParameterSpec(jobject object) : Object(object) {}
 };
 
+class PANTRELLE_EXPORT KeySpec : public java::lang::Object
+{
+public:
+    KeySpec(const JniObject &object) : Object(object) {}
+    KeySpec(jobject object) : Object(object) {}
+};
+
 } // namespace spec
 
 class PANTRELLE_EXPORT Key : public java::lang::Object
@@ -56,6 +63,17 @@ public:
     PrivateKey(jobject object) : Key(object) {}
 };
 
+// For the key store's own keys: their KeyInfo (API 23 on).
+class PANTRELLE_EXPORT KeyFactory : public java::lang::Object
+{
+public:
+    KeyFactory(const JniObject &object) : Object(object) {}
+    KeyFactory(jobject object) : Object(object) {}
+
+    static KeyFactory getInstance(const QString &algorithm, const QString &provider);
+    spec::KeySpec getKeySpec(const Key &key, const java::lang::Class &keySpec) const;
+};
+
 class PANTRELLE_EXPORT KeyPair : public java::lang::Object
 {
 public:
@@ -72,6 +90,17 @@ public:
     static KeyPairGenerator getInstance(const QString &algorithm, const QString &provider);
     bool initialize(const spec::AlgorithmParameterSpec &parameters) const;
     KeyPair generateKeyPair() const;
+};
+
+class PANTRELLE_EXPORT Provider : public java::lang::Object
+{
+public:
+    Provider(const JniObject &object) : Object(object) {}
+    Provider(jobject object) : Object(object) {}
+
+    // A java.security.Provider.Service; invalid, without an exception, when the provider offers
+    // no such service.
+    java::lang::Object getService(const QString &type, const QString &algorithm) const;
 };
 
 class PANTRELLE_EXPORT KeyStore : public java::lang::Object
@@ -92,6 +121,18 @@ public:
 
         javax::security::cert::Certificate getCertificate() const;
         PrivateKey getPrivateKey() const;
+    };
+
+    class PANTRELLE_EXPORT SecretKeyEntry : public java::lang::Object
+    {
+    public:
+        SecretKeyEntry(const JniObject &object) : Object(object) {}
+        SecretKeyEntry(jobject object) : Object(object) {}
+
+        // The Java class, to tell this kind of entry from a key pair's.
+        static java::lang::Class javaClass();
+        // A javax.crypto.SecretKey.
+        Key getSecretKey() const;
     };
 
     class PANTRELLE_EXPORT LoadStoreParameter : public java::lang::Object
@@ -116,6 +157,7 @@ public:
     bool containsAlias(const QString &alias) const;
     bool deleteEntry(const QString &alias) const;
     java::util::Enumeration aliases() const;
+    Provider getProvider() const;
     Entry getEntry(const QString &alias, const ProtectionParameter &protection) const;
 };
 

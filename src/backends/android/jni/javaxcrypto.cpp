@@ -42,6 +42,44 @@ QByteArray Cipher::doFinal(const QByteArray &input) const
             input, [this](jbyteArray array) { return jni::callObjectMethod(*this, "doFinal", "([B)[B", array); }));
 }
 
+QByteArray Cipher::getIV() const
+{
+    return byteArrayCallResult(jni::callObjectMethod(*this, "getIV", "()[B"));
+}
+
+KeyGenerator KeyGenerator::getInstance(const QString &algorithm, const QString &provider)
+{
+    return objectCallResult<KeyGenerator>(jni::callStaticObjectMethod(
+            "javax/crypto/KeyGenerator", "getInstance", "(Ljava/lang/String;Ljava/lang/String;)Ljavax/crypto/KeyGenerator;",
+            JniObject::fromString(algorithm).object(), JniObject::fromString(provider).object()));
+}
+
+bool KeyGenerator::init(const java::security::spec::AlgorithmParameterSpec &parameters) const
+{
+    jni::callMethod<void>(*this, "init", "(Ljava/security/spec/AlgorithmParameterSpec;)V", parameters.object());
+    return voidCallResult();
+}
+
+SecretKey KeyGenerator::generateKey() const
+{
+    return objectCallResult<SecretKey>(jni::callObjectMethod(*this, "generateKey", "()Ljavax/crypto/SecretKey;"));
+}
+
+SecretKeyFactory SecretKeyFactory::getInstance(const QString &algorithm, const QString &provider)
+{
+    return objectCallResult<SecretKeyFactory>(jni::callStaticObjectMethod(
+            "javax/crypto/SecretKeyFactory", "getInstance",
+            "(Ljava/lang/String;Ljava/lang/String;)Ljavax/crypto/SecretKeyFactory;",
+            JniObject::fromString(algorithm).object(), JniObject::fromString(provider).object()));
+}
+
+java::security::spec::KeySpec SecretKeyFactory::getKeySpec(const SecretKey &key, const java::lang::Class &keySpec) const
+{
+    return objectCallResult<java::security::spec::KeySpec>(jni::callObjectMethod(
+            *this, "getKeySpec", "(Ljavax/crypto/SecretKey;Ljava/lang/Class;)Ljava/security/spec/KeySpec;", key.object(),
+            keySpec.object()));
+}
+
 CipherInputStream::CipherInputStream(const java::io::InputStream &input, const Cipher &cipher)
     : InputStream(jni::newObject("javax/crypto/CipherInputStream",
                                     "(Ljava/io/InputStream;Ljavax/crypto/Cipher;)V", input.object(),

@@ -28,9 +28,41 @@ public:
               const java::security::spec::AlgorithmParameterSpec &parameters) const;
     bool updateAAD(const QByteArray &additionalData) const;
     QByteArray doFinal(const QByteArray &input) const;
+    // The initialisation vector that the cipher chose or was given; null when it has none.
+    QByteArray getIV() const;
 
     static int DECRYPT_MODE;
     static int ENCRYPT_MODE;
+};
+
+class PANTRELLE_EXPORT SecretKey : public java::security::Key
+{
+public:
+    SecretKey(const JniObject &object) : Key(object) {}
+    SecretKey(jobject object) : Key(object) {}
+};
+
+// For the key store's secret keys, which the generator keeps under the alias of its parameters.
+class PANTRELLE_EXPORT KeyGenerator : public java::lang::Object
+{
+public:
+    KeyGenerator(const JniObject &object) : Object(object) {}
+    KeyGenerator(jobject object) : Object(object) {}
+
+    static KeyGenerator getInstance(const QString &algorithm, const QString &provider);
+    bool init(const java::security::spec::AlgorithmParameterSpec &parameters) const;
+    SecretKey generateKey() const;
+};
+
+// For the key store's secret keys: their KeyInfo (API 23 on).
+class PANTRELLE_EXPORT SecretKeyFactory : public java::lang::Object
+{
+public:
+    SecretKeyFactory(const JniObject &object) : Object(object) {}
+    SecretKeyFactory(jobject object) : Object(object) {}
+
+    static SecretKeyFactory getInstance(const QString &algorithm, const QString &provider);
+    java::security::spec::KeySpec getKeySpec(const SecretKey &key, const java::lang::Class &keySpec) const;
 };
 
 class PANTRELLE_EXPORT CipherInputStream : public java::io::InputStream

@@ -6,9 +6,12 @@ package org.pantrelle.bench;
 
 import android.content.Context;
 import android.security.KeyPairGeneratorSpec;
+import android.security.keystore.KeyInfo;
+import android.security.keystore.KeyProperties;
 import java.lang.reflect.Constructor;
 import java.lang.reflect.Method;
 import java.math.BigInteger;
+import java.nio.charset.StandardCharsets;
 import java.security.GeneralSecurityException;
 import java.security.KeyPairGenerator;
 import java.security.KeyStore;
@@ -17,7 +20,11 @@ import java.security.cert.X509Certificate;
 import java.util.Calendar;
 import java.util.Enumeration;
 import javax.crypto.Cipher;
+import javax.crypto.SecretKey;
+import javax.crypto.SecretKeyFactory;
+import javax.crypto.spec.GCMParameterSpec;
 import javax.security.auth.x500.X500Principal;
+import org.pantrelle.device.ApiLevel;
 
 /**
  * The Java work of each job done in one Java method, as the cheapest code that could do it: what
@@ -27,6 +34,8 @@ import javax.security.auth.x500.X500Principal;
 public final class Floors {
     private static final String KEY_STORE = "AndroidKeyStore";
     private static final String TRANSFORMATION = "RSA/ECB/PKCS1Padding";
+    private static final String PROTECTED_TRANSFORMATION = "AES/GCM/NoPadding";
+    private static final int NONCE_BYTES = 12;
 
     private Floors() {
     }
@@ -115,6 +124,63 @@ public final class Floors {
     private static Method accessible(Method method) {
         method.setAccessible(true);
         return method;
+    }
+
+    /**
+     * Load, getEntry, AES/GCM init with the stored nonce, decrypt, and the key's KeyInfo as a
+     * protected read reports it.
+     */
+    public static byte[] protectedRead(String alias, byte[] payload) throws Exception {
+        SecretKey key = secretKey(loadedKeyStore(), alias);
+        Cipher cipher = Cipher.getInstance(PROTECTED_TRANSFORMATION);
+        cipher.init(Cipher.DECRYPT_MODE, key, new GCMParameterSpec(128, payload, 0, NONCE_BYTES));
+        cipher.updateAAD(alias.getBytes(StandardCharsets.UTF_8));
+        byte[] plaintext = cipher.doFinal(payload, NONCE_BYTES, payload.length - NONCE_BYTES);
+        describe(key);
+        return plaintext;
+    }
+
+    /**
+     * Load, containsAlias, getEntry, AES/GCM init, encrypt with the key store's nonce, and the
+     * key's KeyInfo: a protected write over an entry that exists.
+     */
+    public static byte[] protectedWrite(String alias, byte[] plaintext) throws Exception {
+        KeyStore keyStore = loadedKeyStore();
+        if (!keyStore.containsAlias(alias)) {
+            throw new IllegalStateException("no key under " + alias);
+        }
+        SecretKey key = secretKey(keyStore, alias);
+        Cipher cipher = Cipher.getInstance(PROTECTED_TRANSFORMATION);
+        cipher.init(Cipher.ENCRYPT_MODE, key);
+        byte[] nonce = cipher.getIV();
+        cipher.updateAAD(alias.getBytes(StandardCharsets.UTF_8));
+        byte[] ciphertext = cipher.doFinal(plaintext);
+        describe(key);
+        byte[] payload = new byte[nonce.length + ciphertext.length];
+        System.arraycopy(nonce, 0, payload, 0, nonce.length);
+        System.arraycopy(ciphertext, 0, payload, nonce.length, ciphertext.length);
+        return payload;
+    }
+
+    /** Plays API level from now on, so that the key store has what protected entries need. */
+    public static void playApiLevel(int level) {
+        ApiLevel.set(level);
+    }
+
+    public static void resetApiLevel() {
+        ApiLevel.reset();
+    }
+
+    private static SecretKey secretKey(KeyStore keyStore, String alias) throws Exception {
+        return ((KeyStore.SecretKeyEntry) keyStore.getEntry(alias, null)).getSecretKey();
+    }
+
+    // What the job reads of KeyInfo for a key without user authentication.
+    private static void describe(SecretKey key) throws Exception {
+        KeyInfo info = (KeyInfo) SecretKeyFactory.getInstance("AES", KEY_STORE).getKeySpec(key, KeyInfo.class);
+        if (info.getSecurityLevel() == KeyProperties.SECURITY_LEVEL_SOFTWARE && info.isUserAuthenticationRequired()) {
+            throw new IllegalStateException("a key bound to authentication");
+        }
     }
 
     private static KeyStore loadedKeyStore() throws Exception {

@@ -64,6 +64,7 @@ public final class AndroidKeyGeneratorSpi extends KeyGeneratorSpi {
             throw new IllegalStateException("Not initialized");
         }
         KeyAuthorization.requireIdleKeyStore(FAILED);
+        KeyLimit.requireRoom(FAILED);
         int securityLevel = KeyGenerationChecks.securityLevel(spec, FAILED);
         SecretKey material;
         try {

@@ -266,20 +266,34 @@ run_tests_with_sanitizers() {
         ctest --test-dir "$directory" --output-on-failure --parallel "$jobs" --timeout 1800 "$@"
 }
 
+# The threading tests that run under ThreadSanitizer for a major. Qt 6's QProcess starts a child
+# with clone(), after which ThreadSanitizer's own fork handling fails a check in the child; the
+# keyring's job tests start their bus and keyring daemons that way, so they run under it in the
+# Qt 5 build only (the code they run is the same for both majors).
+thread_sanitizer_tests() {
+    local test
+    for test in "${threading_tests[@]}"; do
+        [ "$1" = 6 ] && [ "$test" = tst_secretservicejobs ] && continue
+        echo "$test"
+    done
+}
+
 # A build of a major with clang's ThreadSanitizer, of the threading tests.
 build_with_thread_sanitizer() {
     local major=$1
-    local directory
+    local directory tests
     directory=$(sanitizer_directory "$major" tsan)
+    mapfile -t tests < <(thread_sanitizer_tests "$major")
     phase "Qt $major TSan: configure" \
         configure_with_clang "$directory" "-fsanitize=thread -fno-omit-frame-pointer" "-DPANTRELLE_QT_MAJOR_VERSION=$major"
-    phase "Qt $major TSan: build" cmake --build "$directory" --parallel "$jobs" --target "${threading_tests[@]}"
+    phase "Qt $major TSan: build" cmake --build "$directory" --parallel "$jobs" --target "${tests[@]}"
 }
 
 run_threading_tests_with_thread_sanitizer() {
     local major=$1
-    local directory
+    local directory tests
     directory=$(sanitizer_directory "$major" tsan)
+    mapfile -t tests < <(thread_sanitizer_tests "$major")
     borrow_test_times "$(build_directory "$major")" "$directory"
     # Qt and the JVM are not instrumented, and both order their memory through locks and fences
     # that ThreadSanitizer cannot see (Qt's mutexes are futexes, the JVM's heap is its own).
@@ -289,7 +303,7 @@ run_threading_tests_with_thread_sanitizer() {
     # report makes the test process exit with 66, which fails the test.
     phase "Qt $major TSan: test" env TSAN_OPTIONS=ignore_noninstrumented_modules=1:exitcode=66 \
         ctest --test-dir "$directory" --output-on-failure --parallel "$jobs" --timeout 1800 \
-            -R "$(tests_pattern "${threading_tests[@]}")"
+            -R "$(tests_pattern "${tests[@]}")"
 }
 
 # The builds that the tests after the Qt 5 build's need, in the order the tests need them. The

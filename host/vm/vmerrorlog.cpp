@@ -17,7 +17,7 @@ namespace Internal {
 
 namespace {
 
-// The base directory specification ignores a relative XDG_STATE_HOME.
+// XDG base directory rules ignore a relative XDG_STATE_HOME.
 std::string stateHome()
 {
     const char *stateHome = std::getenv("XDG_STATE_HOME");

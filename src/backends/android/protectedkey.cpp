@@ -15,17 +15,17 @@ namespace {
 
 constexpr int aesKeyBits = 256;
 
-struct Specification
+struct KeyParameters
 {
     ProtectedKeyGeneration::Outcome outcome = ProtectedKeyGeneration::Failed;
-    keystore::KeyGenParameterSpec spec = keystore::KeyGenParameterSpec(nullptr);
+    keystore::KeyGenParameterSpec parameters = keystore::KeyGenParameterSpec(nullptr);
 };
 
 // Each setter that the device lacks leaves an invalid builder, and only a missing class or member
 // makes these setters fail: the level that brought it is what the device lacks.
-Specification specification(const QString &alias, Protections protections, int validitySeconds, bool strongBox)
+KeyParameters keyParameters(const QString &alias, Protections protections, int validitySeconds, bool strongBox)
 {
-    Specification result;
+    KeyParameters result;
     keystore::KeyGenParameterSpec::Builder builder(alias, keystore::KeyProperties::PURPOSE_ENCRYPT()
                                                               | keystore::KeyProperties::PURPOSE_DECRYPT());
     if (!builder.isValid()) {
@@ -74,15 +74,15 @@ Specification specification(const QString &alias, Protections protections, int v
             return result;
         }
     }
-    result.spec = builder.build();
-    result.outcome = result.spec.isValid() ? ProtectedKeyGeneration::Generated : ProtectedKeyGeneration::Failed;
+    result.parameters = builder.build();
+    result.outcome = result.parameters.isValid() ? ProtectedKeyGeneration::Generated : ProtectedKeyGeneration::Failed;
     return result;
 }
 
 ProtectedKeyGeneration generate(const QString &alias, Protections protections, int validitySeconds, bool strongBox)
 {
     ProtectedKeyGeneration generation;
-    const Specification made = specification(alias, protections, validitySeconds, strongBox);
+    const KeyParameters made = keyParameters(alias, protections, validitySeconds, strongBox);
     if (made.outcome != ProtectedKeyGeneration::Generated) {
         generation.outcome = made.outcome;
         return generation;
@@ -93,7 +93,7 @@ ProtectedKeyGeneration generate(const QString &alias, Protections protections, i
         generation.outcome = ProtectedKeyGeneration::GeneratorUnavailable;
         return generation;
     }
-    if (!generator.init(made.spec)) {
+    if (!generator.init(made.parameters)) {
         generation.failure = lastKeyStoreFailure();
         return generation;
     }

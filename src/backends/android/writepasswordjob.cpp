@@ -48,7 +48,7 @@ KeyPairGeneration generateKeyPair(const QString &alias)
     const java::util::Calendar end = java::util::Calendar::getInstance();
     end.add(java::util::Calendar::YEAR, 99);
 
-    // A failure anywhere in the chain leaves an invalid specification, which the generator
+    // A failure anywhere in the chain leaves invalid key parameters, which the generator
     // then refuses; the generator's answer is what gets tested.
     const android::security::KeyPairGeneratorSpec spec =
         android::security::KeyPairGeneratorSpec::Builder(builderContext())

@@ -17,7 +17,7 @@ import javax.crypto.SecretKey;
 
 /**
  * KeyGenerator "AES" of "AndroidKeyStore" (API 23): makes the key that a KeyGenParameterSpec
- * describes, keeps it in the store under the spec's alias, and hands out only a handle to it.
+ * describes, keeps it in the store under the alias it names, and hands out only a handle to it.
  */
 public final class AndroidKeyGeneratorSpi extends KeyGeneratorSpi {
     private static final String ALGORITHM = "AES";

@@ -21,7 +21,7 @@ import java.security.spec.AlgorithmParameterSpec;
 
 /**
  * KeyPairGenerator "RSA" of "AndroidKeyStore": makes the pair that a KeyPairGeneratorSpec, or
- * from API 23 a KeyGenParameterSpec, describes and stores it under the spec's alias, as the
+ * from API 23 a KeyGenParameterSpec, describes and stores it under the alias named there, as the
  * platform's generator does.
  */
 public final class AndroidKeyPairGeneratorSpi extends KeyPairGeneratorSpi {

@@ -71,12 +71,12 @@ public final class HostKeyStore {
     }
 
     private static Path dataHome() {
-        // The base directory specification ignores a relative XDG_DATA_HOME.
+        // XDG base directory rules ignore a relative XDG_DATA_HOME.
         String xdgDataHome = System.getenv("XDG_DATA_HOME");
         if (xdgDataHome != null && Path.of(xdgDataHome).isAbsolute()) {
             return Path.of(xdgDataHome);
         }
-        // $HOME, as the base directory specification says, so that a test that points it
+        // $HOME, as the XDG base directory rules say, so that a test that points it
         // elsewhere keeps its keys there; the JVM's user.home comes from the password database.
         String home = System.getenv("HOME");
         if (home == null || !Path.of(home).isAbsolute()) {

@@ -20,7 +20,7 @@ import org.bouncycastle.operator.jcajce.JcaContentSignerBuilder;
 
 /**
  * The certificate that the platform's key store issues for a generated pair: X.509 v3, issuer
- * and subject the spec's subject, signed with the pair's own private key.
+ * and subject the certificate subject the generator was given, signed with the pair's own private key.
  */
 final class SelfSignedCertificate {
     private static final String SIGNATURE_ALGORITHM = "SHA256withRSA";

@@ -42,8 +42,8 @@ import org.junit.runners.Parameterized;
 
 /**
  * Keys made with a KeyGenParameterSpec (API 23 on): AES keys kept in the store and used through
- * AES/GCM/NoPadding without their material ever leaving, RSA pairs restricted to what the spec
- * allows, and the KeyInfo that describes both.
+ * AES/GCM/NoPadding without their material ever leaving, RSA pairs restricted to what their
+ * parameters allow, and the KeyInfo that describes both.
  */
 @RunWith(Parameterized.class)
 public class SecretKeysTest extends KeyStoreFixture {
@@ -148,7 +148,7 @@ public class SecretKeysTest extends KeyStoreFixture {
         }
     }
 
-    /** RSA pairs of a KeyGenParameterSpec: RSAKey handles, KeyInfo, and the spec's paddings only. */
+    /** RSA pairs of a KeyGenParameterSpec: RSAKey handles, KeyInfo, and the paddings they were made for only. */
     @Test
     public void rsaPairsOfKeyGenParameterSpec() throws Exception {
         KeyPairGenerator generator = KeyPairGenerator.getInstance(KeyProperties.KEY_ALGORITHM_RSA, KEY_STORE);

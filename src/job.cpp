@@ -7,7 +7,6 @@
 #include "backends/backend_p.h"
 #include "jobexecutor_p.h"
 #include "keystorethread_p.h"
-#include "settings/plaintextstore_p.h"
 
 #include <QtCore/QMetaObject>
 
@@ -138,12 +137,6 @@ void Job::scheduledStart()
     // What a job reports is the outcome of this run alone, not of one before it.
     d->error = NoError;
     d->errorString.clear();
-    // A service named by outside input must not choose where its settings are written. Refused
-    // before the backend runs, so no job kind creates a key pair, a file or a folder for it.
-    if (currentBackend().keepsServiceSettings() && PlainTextStore::refusesService(d->service, d->settings)) {
-        emitFinishedWithError(OperationFailed, PlainTextStore::serviceRefusal());
-        return;
-    }
     d->scheduledStart();
 }
 

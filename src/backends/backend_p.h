@@ -21,9 +21,6 @@ class Backend
 {
 public:
     virtual bool isAvailable() const = 0;
-    // Whether a job without settings of its own keeps its entries in the service's settings file,
-    // whose path the service's name gives.
-    virtual bool keepsServiceSettings() const = 0;
 
     virtual void readPassword(ReadPasswordJobPrivate *job) const = 0;
     virtual void writePassword(WritePasswordJobPrivate *job) const = 0;

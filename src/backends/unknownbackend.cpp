@@ -59,10 +59,4 @@ const Backend &unknownBackend()
     return backend;
 }
 
-// Every run fails before anything is stored.
-bool UnknownBackend::keepsServiceSettings() const
-{
-    return false;
-}
-
 } // namespace Pantrelle

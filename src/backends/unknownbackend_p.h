@@ -21,7 +21,6 @@ public:
     constexpr UnknownBackend() = default;
 
     bool isAvailable() const override;
-    bool keepsServiceSettings() const override;
 
     void readPassword(ReadPasswordJobPrivate *job) const override;
     void writePassword(WritePasswordJobPrivate *job) const override;

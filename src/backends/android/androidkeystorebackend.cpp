@@ -4,6 +4,9 @@
 
 #include "backends/android/androidkeystorebackend_p.h"
 
+#include "job_p.h"
+#include "settings/plaintextstore_p.h"
+
 namespace Pantrelle {
 
 // The key store is part of every Android release the library supports.
@@ -12,9 +15,14 @@ bool AndroidKeyStoreBackend::isAvailable() const
     return true;
 }
 
-// The ciphertexts live in settings, the service's own unless the job was given some.
-bool AndroidKeyStoreBackend::keepsServiceSettings() const
+// The ciphertexts live in the service's own settings unless the job was given some, and the
+// service's name gives that file's path: a name from outside input must not choose where it is
+// written. Refused before anything else, so no job kind makes a key pair, a file or a folder.
+bool finishedForUnsafeService(JobPrivate *d)
 {
+    if (!PlainTextStore::refusesService(d->service, d->settings))
+        return false;
+    d->emitFinishedWithError(OperationFailed, PlainTextStore::serviceRefusal());
     return true;
 }
 

@@ -17,7 +17,6 @@ public:
     constexpr AndroidKeyStoreBackend() = default;
 
     bool isAvailable() const override;
-    bool keepsServiceSettings() const override;
 
     void readPassword(ReadPasswordJobPrivate *job) const override;
     void writePassword(WritePasswordJobPrivate *job) const override;
@@ -27,6 +26,12 @@ public:
 };
 
 const Backend &androidKeyStoreBackend();
+
+class JobPrivate;
+
+// Ends d's run with an error and returns true when its service's own settings file would lie
+// outside the configuration directory; every operation asks this first.
+bool finishedForUnsafeService(JobPrivate *d);
 
 } // namespace Pantrelle
 

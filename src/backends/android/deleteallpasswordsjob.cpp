@@ -35,6 +35,8 @@ RemovedEntries removeKeyPairs(const java::security::KeyStore &keyStore, const QS
 
 void AndroidKeyStoreBackend::deleteAllPasswords(DeleteAllPasswordsJobPrivate *d) const
 {
+    if (finishedForUnsafeService(d))
+        return;
     // From the walk of the key pairs to the last key pair removed no other process may make or
     // remove an entry: a pair made after the walk, or data written after the settings were read,
     // would outlive the clear, and a pair removed under data written meanwhile would leave that

@@ -45,6 +45,8 @@ KeyStoreResult removeKeyPair(const java::security::KeyStore &keyStore, const QSt
 
 void AndroidKeyStoreBackend::deletePassword(DeletePasswordJobPrivate *d) const
 {
+    if (finishedForUnsafeService(d))
+        return;
     d->runKeyStoreWork<OpenedKeyStore>(openForDelete, [d](const OpenedKeyStore &opened) {
         if (opened.result.error != NoError) {
             d->emitFinishedWithError(opened.result.error, opened.result.errorString);

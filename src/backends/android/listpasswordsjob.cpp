@@ -14,6 +14,8 @@ namespace Pantrelle {
 
 void AndroidKeyStoreBackend::listPasswords(ListPasswordsJobPrivate *d) const
 {
+    if (finishedForUnsafeService(d))
+        return;
     // One look at the service's entries. The first takes no lock: when it finds every entry
     // complete, the listing is what the settings held as they were read, because a write makes the
     // key pair before the data and a delete or clear removes the data before the pair, so no entry

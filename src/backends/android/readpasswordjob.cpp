@@ -97,6 +97,8 @@ KeyStoreResult decryptForEntry(const QString &alias, const QByteArray &payload)
 
 void AndroidKeyStoreBackend::readPassword(ReadPasswordJobPrivate *d) const
 {
+    if (finishedForUnsafeService(d))
+        return;
     d->achieved = EntrySecurity();
     // One attempt at the entry. The first takes no lock; a failure that another process's change
     // could explain is tried again under a shared lock, on settings read afresh. The attempt owns

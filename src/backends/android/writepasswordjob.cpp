@@ -254,6 +254,8 @@ KeyStoreResult encryptForEntry(const QString &service, const QString &key, bool 
 
 void AndroidKeyStoreBackend::writePassword(WritePasswordJobPrivate *d) const
 {
+    if (finishedForUnsafeService(d))
+        return;
     d->achieved = EntrySecurity();
     // Refused before the key store is touched, so no key pair is made for an entry never stored.
     if (d->refuseOversizedData())

@@ -106,10 +106,4 @@ const Backend &secretServiceBackend()
     return backend;
 }
 
-// The keyring names an entry by attributes; no settings file is involved.
-bool SecretServiceBackend::keepsServiceSettings() const
-{
-    return false;
-}
-
 } // namespace Pantrelle

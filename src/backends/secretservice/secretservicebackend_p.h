@@ -28,7 +28,6 @@ public:
     constexpr SecretServiceBackend() = default;
 
     bool isAvailable() const override;
-    bool keepsServiceSettings() const override;
 
     void readPassword(ReadPasswordJobPrivate *job) const override;
     void writePassword(WritePasswordJobPrivate *job) const override;

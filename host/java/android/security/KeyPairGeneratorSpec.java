@@ -6,32 +6,50 @@ package android.security;
 
 import android.content.Context;
 import java.math.BigInteger;
+import java.security.NoSuchAlgorithmException;
 import java.security.spec.AlgorithmParameterSpec;
+import java.security.spec.DSAParameterSpec;
+import java.security.spec.RSAKeyGenParameterSpec;
 import java.util.Date;
 import javax.security.auth.x500.X500Principal;
+import org.pantrelle.device.ApiLevel;
 
 /**
  * What KeyPairGenerator "RSA" of "AndroidKeyStore" makes: the alias to store the pair under
- * and the fields of its self-signed certificate. Argument checks and their messages are the
- * platform's, so that code tested here fails the same way on a device.
+ * and the fields of its self-signed certificate, and from API 19 the key's type ("RSA", "EC",
+ * "DSA"), size and algorithm parameters. Argument checks and their messages are the platform's,
+ * so that code tested here fails the same way on a device.
  */
 public final class KeyPairGeneratorSpec implements AlgorithmParameterSpec {
-    private static final String KEY_TYPE = "RSA";
-    private static final int KEY_SIZE = 2048;
+    private static final String DEFAULT_KEY_TYPE = "RSA";
     /** The platform key store's flag of an entry kept encrypted at rest. */
     private static final int FLAG_ENCRYPTED = 1;
 
     private final Context context;
     private final String keystoreAlias;
+    private final String keyType;
+    private final int keySize;
+    private final AlgorithmParameterSpec spec;
     private final X500Principal subjectDN;
     private final BigInteger serialNumber;
     private final Date startDate;
     private final Date endDate;
     private final int flags;
 
-    /** flags: 1 for a pair kept encrypted at rest, else 0, as the platform's constructor takes them. */
+    /** The key pair the platform's API 18 made: RSA of 2048 bits; flags as below. */
     public KeyPairGeneratorSpec(Context context, String keyStoreAlias, X500Principal subjectDN,
                                 BigInteger serialNumber, Date startDate, Date endDate, int flags) {
+        this(context, keyStoreAlias, DEFAULT_KEY_TYPE, -1, null, subjectDN, serialNumber, startDate, endDate,
+                flags);
+    }
+
+    /**
+     * The platform's constructor from API 19: keySize -1 takes the type's default, spec may be
+     * null; flags 1 for a pair kept encrypted at rest, else 0.
+     */
+    public KeyPairGeneratorSpec(Context context, String keyStoreAlias, String keyType, int keySize,
+                                AlgorithmParameterSpec spec, X500Principal subjectDN, BigInteger serialNumber,
+                                Date startDate, Date endDate, int flags) {
         if (context == null) {
             throw new IllegalArgumentException("context == null");
         }
@@ -53,14 +71,73 @@ public final class KeyPairGeneratorSpec implements AlgorithmParameterSpec {
         if (endDate.before(startDate)) {
             throw new IllegalArgumentException("endDate < startDate");
         }
+        KeyType type = KeyType.of(keyType);
+        if (type == null) {
+            throw new IllegalArgumentException("Invalid key type " + keyType);
+        }
+        int size = keySize != -1 ? keySize
+                : spec instanceof RSAKeyGenParameterSpec rsaSpec ? rsaSpec.getKeysize() : type.defaultSize;
+        checkParameterSpec(type, size, spec);
+        if (size < type.minimumSize || size > type.maximumSize) {
+            throw new IllegalArgumentException(type.name() + " keys must be >= " + type.minimumSize + " and <= "
+                    + type.maximumSize);
+        }
         this.context = context;
         this.keystoreAlias = keyStoreAlias;
+        this.keyType = keyType;
+        this.keySize = size;
+        this.spec = spec;
         this.subjectDN = subjectDN;
         this.serialNumber = serialNumber;
         // Date is mutable: a caller changing its object later must not change this KeyPairGeneratorSpec.
         this.startDate = new Date(startDate.getTime());
         this.endDate = new Date(endDate.getTime());
         this.flags = flags;
+    }
+
+    /** The key types of the platform's key store from API 19, with its sizes in bits. */
+    private enum KeyType {
+        RSA(2048, 512, 8192),
+        DSA(1024, 512, 8192),
+        EC(256, 192, 521);
+
+        final int defaultSize;
+        final int minimumSize;
+        final int maximumSize;
+
+        KeyType(int defaultSize, int minimumSize, int maximumSize) {
+            this.defaultSize = defaultSize;
+            this.minimumSize = minimumSize;
+            this.maximumSize = maximumSize;
+        }
+
+        /** The platform matches the name in any case; null for one it does not hold (DSA from API 23). */
+        static KeyType of(String name) {
+            for (KeyType type : values()) {
+                if (type.name().equalsIgnoreCase(name) && (type != DSA || !ApiLevel.atLeast(23))) {
+                    return type;
+                }
+            }
+            return null;
+        }
+    }
+
+    private static void checkParameterSpec(KeyType type, int keySize, AlgorithmParameterSpec spec) {
+        if (spec == null) {
+            return;
+        }
+        if (type == KeyType.DSA && !(spec instanceof DSAParameterSpec)) {
+            throw new IllegalArgumentException("DSA keys must have DSAParameterSpec specified");
+        }
+        if (type == KeyType.RSA) {
+            if (!(spec instanceof RSAKeyGenParameterSpec rsaSpec)) {
+                throw new IllegalArgumentException("RSA may only use RSAKeyGenParameterSpec");
+            }
+            if (keySize != rsaSpec.getKeysize()) {
+                throw new IllegalArgumentException("RSA key size must match: " + keySize + " vs "
+                        + rsaSpec.getKeysize());
+            }
+        }
     }
 
     public Context getContext() {
@@ -72,11 +149,18 @@ public final class KeyPairGeneratorSpec implements AlgorithmParameterSpec {
     }
 
     public String getKeyType() {
-        return KEY_TYPE;
+        ApiLevel.requireMember(19, "KeyPairGeneratorSpec.getKeyType()");
+        return keyType;
     }
 
     public int getKeySize() {
-        return KEY_SIZE;
+        ApiLevel.requireMember(19, "KeyPairGeneratorSpec.getKeySize()");
+        return keySize;
+    }
+
+    public AlgorithmParameterSpec getAlgorithmParameterSpec() {
+        ApiLevel.requireMember(19, "KeyPairGeneratorSpec.getAlgorithmParameterSpec()");
+        return spec;
     }
 
     public X500Principal getSubjectDN() {
@@ -95,6 +179,11 @@ public final class KeyPairGeneratorSpec implements AlgorithmParameterSpec {
         return new Date(endDate.getTime());
     }
 
+    /** The platform's own, hidden from applications. */
+    int getFlags() {
+        return flags;
+    }
+
     public boolean isEncryptionRequired() {
         return (flags & FLAG_ENCRYPTED) != 0;
     }
@@ -102,6 +191,9 @@ public final class KeyPairGeneratorSpec implements AlgorithmParameterSpec {
     public static final class Builder {
         private final Context context;
         private String keystoreAlias;
+        private String keyType = DEFAULT_KEY_TYPE;
+        private int keySize = -1;
+        private AlgorithmParameterSpec spec;
         private X500Principal subjectDN;
         private BigInteger serialNumber;
         private Date startDate;
@@ -120,6 +212,37 @@ public final class KeyPairGeneratorSpec implements AlgorithmParameterSpec {
                 throw new NullPointerException("alias == null");
             }
             keystoreAlias = alias;
+            return this;
+        }
+
+        public Builder setKeyType(String keyType) throws NoSuchAlgorithmException {
+            ApiLevel.requireMember(19, "KeyPairGeneratorSpec.Builder.setKeyType(String)");
+            if (keyType == null) {
+                throw new NullPointerException("keyType == null");
+            }
+            if (KeyType.of(keyType) == null) {
+                throw new NoSuchAlgorithmException("Unsupported key type: " + keyType);
+            }
+            this.keyType = keyType;
+            return this;
+        }
+
+        public Builder setKeySize(int keySize) {
+            ApiLevel.requireMember(19, "KeyPairGeneratorSpec.Builder.setKeySize(int)");
+            if (keySize < 0) {
+                throw new IllegalArgumentException("keySize < 0");
+            }
+            this.keySize = keySize;
+            return this;
+        }
+
+        public Builder setAlgorithmParameterSpec(AlgorithmParameterSpec spec) {
+            ApiLevel.requireMember(19,
+                    "KeyPairGeneratorSpec.Builder.setAlgorithmParameterSpec(AlgorithmParameterSpec)");
+            if (spec == null) {
+                throw new NullPointerException("spec == null");
+            }
+            this.spec = spec;
             return this;
         }
 
@@ -162,8 +285,8 @@ public final class KeyPairGeneratorSpec implements AlgorithmParameterSpec {
         }
 
         public KeyPairGeneratorSpec build() {
-            return new KeyPairGeneratorSpec(context, keystoreAlias, subjectDN, serialNumber, startDate, endDate,
-                    flags);
+            return new KeyPairGeneratorSpec(context, keystoreAlias, keyType, keySize, spec, subjectDN, serialNumber,
+                    startDate, endDate, flags);
         }
     }
 }

@@ -18,15 +18,21 @@ import java.security.ProviderException;
 import java.security.SecureRandom;
 import java.security.cert.X509Certificate;
 import java.security.spec.AlgorithmParameterSpec;
+import java.security.spec.DSAParameterSpec;
+import java.security.spec.RSAKeyGenParameterSpec;
+import java.util.Map;
 
 /**
  * KeyPairGenerator "RSA" of "AndroidKeyStore": makes the pair that a KeyPairGeneratorSpec, or
  * from API 23 a KeyGenParameterSpec, describes and stores it under the alias named there, as the
- * platform's generator does.
+ * platform's generator does. The key type of a KeyPairGeneratorSpec wins over the generator's
+ * algorithm, as on the platform: from API 19 it may ask for an EC or (up to API 22) a DSA pair.
  */
 public final class AndroidKeyPairGeneratorSpi extends KeyPairGeneratorSpi {
     private static final int DEFAULT_KEY_SIZE = 2048;
     private static final String FAILED = "Failed to generate key pair.";
+    /** The JDK provider that makes each type's pairs, so that this provider never asks itself. */
+    private static final Map<String, String> JDK_GENERATORS = Map.of("RSA", "SunRsaSign", "EC", "SunEC", "DSA", "SUN");
 
     private KeyPairGeneratorSpec legacySpec;
     private KeyGenParameterSpec spec;
@@ -66,8 +72,10 @@ public final class AndroidKeyPairGeneratorSpi extends KeyPairGeneratorSpi {
         KeyAuthorization.requireIdleKeyStore(FAILED);
         boolean encryptionRequired = legacySpec != null && legacySpec.isEncryptionRequired() && !ApiLevel.atLeast(31);
         if (encryptionRequired && Faults.noSecureLockScreen()) {
-            throw new IllegalStateException(
-                    "Android keystore must be in initialized and unlocked state if encryption is required");
+            throw new IllegalStateException(ApiLevel.atLeast(23)
+                    ? "Encryption at rest using secure lock screen credential requested for key pair, but the user"
+                            + " has not yet entered the credential"
+                    : "Android keystore must be in initialized and unlocked state if encryption is required");
         }
         int securityLevel = spec == null ? KeyProperties.SECURITY_LEVEL_SOFTWARE
                 : KeyGenerationChecks.securityLevel(spec, FAILED);
@@ -79,11 +87,18 @@ public final class AndroidKeyPairGeneratorSpi extends KeyPairGeneratorSpi {
     }
 
     private StoredEntry newEntry(boolean encryptionRequired, int securityLevel) {
-        int keySize = legacySpec != null ? legacySpec.getKeySize()
-                : spec.getKeySize() == -1 ? DEFAULT_KEY_SIZE : spec.getKeySize();
+        // API 18's spec has no key type or size: its pairs are RSA of 2048 bits.
+        boolean typedSpec = legacySpec != null && ApiLevel.atLeast(19);
+        String algorithm = typedSpec ? legacySpec.getKeyType().toUpperCase(java.util.Locale.ROOT) : "RSA";
+        int keySize = typedSpec ? legacySpec.getKeySize()
+                : legacySpec != null || spec.getKeySize() == -1 ? DEFAULT_KEY_SIZE : spec.getKeySize();
+        AlgorithmParameterSpec parameters = typedSpec ? legacySpec.getAlgorithmParameterSpec() : null;
         try {
-            KeyPairGenerator generator = KeyPairGenerator.getInstance("RSA", "SunRsaSign");
-            if (random == null) {
+            KeyPairGenerator generator = KeyPairGenerator.getInstance(algorithm, JDK_GENERATORS.get(algorithm));
+            // An EC spec names no curve beyond the size, as the platform's key store takes it.
+            if (parameters instanceof RSAKeyGenParameterSpec || parameters instanceof DSAParameterSpec) {
+                generator.initialize(parameters, random);
+            } else if (random == null) {
                 generator.initialize(keySize);
             } else {
                 generator.initialize(keySize, random);

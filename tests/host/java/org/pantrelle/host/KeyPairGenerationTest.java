@@ -19,6 +19,7 @@ import java.security.KeyPair;
 import java.security.KeyStore;
 import java.security.KeyStoreException;
 import java.security.cert.X509Certificate;
+import java.util.Collection;
 import java.util.Collections;
 import javax.crypto.Cipher;
 import org.junit.Test;
@@ -28,6 +29,12 @@ import org.junit.runners.Parameterized;
 /** Generation as on the platform: a new pair replaces the alias's entry; encryption needs a lock screen. */
 @RunWith(Parameterized.class)
 public class KeyPairGenerationTest extends KeyStoreFixture {
+    /** The refusal's message changed at API 23; API 31 ignores the request. */
+    @Parameterized.Parameters(name = "{0} at API {1}")
+    public static Collection<Object[]> runs() {
+        return storesAtLevels(22, 23, 31);
+    }
+
     @Test
     public void generationReplacesEveryKindOfEntry() throws Exception {
         String[] previousKinds = {"generated pair", "imported pair", "trusted certificate"};
@@ -114,7 +121,10 @@ public class KeyPairGenerationTest extends KeyStoreFixture {
                 generate(spec);
             } else {
                 IllegalStateException refused = assertThrows(name, IllegalStateException.class, () -> generate(spec));
-                assertEquals(name, "Android keystore must be in initialized and unlocked state if encryption is required",
+                assertEquals(name, level >= 23
+                        ? "Encryption at rest using secure lock screen credential requested for key pair, but the"
+                                + " user has not yet entered the credential"
+                        : "Android keystore must be in initialized and unlocked state if encryption is required",
                         refused.getMessage());
             }
             assertEquals(name, made, loadedKeyStore().containsAlias("generated/" + name));

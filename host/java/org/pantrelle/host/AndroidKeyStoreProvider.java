@@ -27,8 +27,8 @@ public final class AndroidKeyStoreProvider extends Provider {
         putService(new Service(this, "KeyStore", NAME, AndroidKeyStoreSpi.class.getName(), null, null));
         putService(new Service(this, "KeyPairGenerator", "RSA", AndroidKeyPairGeneratorSpi.class.getName(),
                 null, null));
-        // The JDK's own RSA cipher comes first wherever it can serve: it refuses mode NONE and
-        // keys whose secret it cannot see.
+        // "AndroidOpenSSL" comes first for a transformation asked for without a provider; from
+        // API 23 it leaves the store's keys to this one.
         putService(new Service(this, "Cipher", "RSA", KeyStoreCipherSpi.class.getName(), null,
                 Map.of("SupportedModes", "ECB|NONE", "SupportedPaddings", "NOPADDING|PKCS1PADDING")));
         putService(new Service(this, "KeyGenerator", "AES", AndroidKeyGeneratorSpi.class.getName(), null,

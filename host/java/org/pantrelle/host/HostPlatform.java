@@ -17,11 +17,15 @@ public final class HostPlatform {
     }
 
     /**
-     * Registers the "AndroidKeyStore" provider. It goes last in the provider list, so that
-     * algorithms asked for without a provider ("RSA/ECB/PKCS1Padding", "SunRsaSign"'s RSA)
-     * stay the JDK's own, as on a device.
+     * Registers the "AndroidKeyStore" provider and the platform's "AndroidOpenSSL". The key
+     * store's goes last in the provider list, so that algorithms asked for without a provider
+     * (KeyPairGenerator "RSA") stay the platform's own, as on a device; "AndroidOpenSSL" goes
+     * first, as on a device, so that its RSA cipher and certificate factory serve such requests.
      */
     public static synchronized void install() {
+        if (Security.getProvider(PlatformCryptoProvider.NAME) == null) {
+            Security.insertProviderAt(new PlatformCryptoProvider(), 1);
+        }
         if (Security.getProvider(AndroidKeyStoreProvider.NAME) == null) {
             Security.addProvider(new AndroidKeyStoreProvider());
         }

@@ -23,12 +23,12 @@ import javax.crypto.NoSuchPaddingException;
 /**
  * Cipher "RSA" of "AndroidKeyStore", modes ECB and NONE, paddings NoPadding and PKCS1Padding: the
  * cipher that the platform offers for its key store's RSA keys and any other RSA key. The JDK's
- * own cipher does the arithmetic. A transformation asked for without a provider reaches this one
- * only where the JDK's refuses: for a key store's private key, and for mode NONE. It wraps and
- * unwraps keys too, as the platform's does with its key store's keys. A private key made with a
- * KeyGenParameterSpec serves only as that spec allows (see KeyAuthorization).
+ * own cipher does the arithmetic. It wraps and unwraps keys too, as the platform's does with its
+ * key store's keys. A private key made with a KeyGenParameterSpec serves only as that spec allows
+ * (see KeyAuthorization). PlatformRsaCipherSpi, the same cipher in "AndroidOpenSSL", comes first
+ * for a transformation asked for without a provider.
  */
-public final class KeyStoreCipherSpi extends JdkBackedCipherSpi {
+public class KeyStoreCipherSpi extends JdkBackedCipherSpi {
     private String padding = "PKCS1Padding";
     private KeyStorePrivateKey keyStoreKey;
     private KeyAttributes keyStoreKeyAttributes;
@@ -75,10 +75,18 @@ public final class KeyStoreCipherSpi extends JdkBackedCipherSpi {
         return rsa.getModulus().bitLength();
     }
 
+    /** Whether this cipher serves the key store's private keys; the key store's own always does. */
+    boolean takesKeyStoreKeys() {
+        return true;
+    }
+
     @Override
     protected void engineInit(int opmode, Key key, SecureRandom random) throws InvalidKeyException {
         Key usable = key;
         keyStoreKey = null;
+        if (key instanceof KeyStorePrivateKey && !takesKeyStoreKeys()) {
+            throw new InvalidKeyException("AndroidKeyStore keys are used through the AndroidKeyStore provider");
+        }
         if (key instanceof KeyStorePrivateKey ours) {
             usable = ours.liveMaterial();
             keyStoreKeyAttributes = ours.liveAttributes();

@@ -8,11 +8,16 @@ import static org.junit.Assert.assertArrayEquals;
 import static org.junit.Assert.assertEquals;
 import static org.junit.Assert.assertSame;
 
+import java.io.ByteArrayInputStream;
 import java.security.KeyPair;
 import java.security.KeyStore;
 import java.security.PrivateKey;
+import java.security.cert.Certificate;
+import java.security.cert.CertificateFactory;
 import java.security.cert.X509Certificate;
+import java.util.ArrayList;
 import java.util.Arrays;
+import java.util.List;
 import javax.crypto.Cipher;
 import javax.security.auth.x500.X500Principal;
 import org.junit.Test;
@@ -64,6 +69,27 @@ public class CertificatesAndCiphersTest extends KeyStoreFixture {
         generated.verify(generated.getPublicKey());
         assertEquals(generated, keyStore.getCertificate("generated"));
         assertEquals(generated.hashCode(), keyStore.getCertificate("generated").hashCode());
+    }
+
+    /** A certificate an application parses itself names its subject as the key store's certificates do. */
+    @Test
+    public void parsedCertificateNamesArePrincipals() throws Exception {
+        X509Certificate authority = selfSigned(outsidePair("RSA"), "CN=Parsed, O=Example");
+        CertificateFactory factory = CertificateFactory.getInstance("X.509");
+        byte[] encoded = authority.getEncoded();
+        byte[] twice = Arrays.copyOf(encoded, encoded.length * 2);
+        System.arraycopy(encoded, 0, twice, encoded.length, encoded.length);
+        List<Certificate> parsed = new ArrayList<>();
+        parsed.add(factory.generateCertificate(new ByteArrayInputStream(encoded)));
+        parsed.addAll(factory.generateCertificates(new ByteArrayInputStream(twice)));
+        assertEquals(3, parsed.size());
+        for (Certificate certificate : parsed) {
+            X509Certificate x509 = (X509Certificate) certificate;
+            assertEquals(new X500Principal("CN=Parsed, O=Example"), x509.getSubjectDN());
+            assertEquals(new X500Principal("CN=Parsed, O=Example"), x509.getIssuerDN());
+            assertEquals(authority, x509);
+            x509.verify(authority.getPublicKey());
+        }
     }
 
     /** Rows: transformation; each with the key store's private key and with an ordinary one. */

@@ -69,6 +69,30 @@ public class KeyWrappingTest extends KeyStoreFixture {
         assertArrayEquals(wrapped.getEncoded(), unwrap.unwrap(wrap.wrap(wrapped), "AES", Cipher.SECRET_KEY).getEncoded());
     }
 
+    /**
+     * Up to API 22 the platform's one RSA cipher serves the public key and the key store's private
+     * key, so that a cipher wraps with the one and is set up again to unwrap with the other. The
+     * key store's keys are its OpenSSL keys there, which "AndroidOpenSSL" takes by name; from API 23
+     * it leaves them to "AndroidKeyStore".
+     */
+    @Test
+    public void oneCipherWrapsAndUnwraps() throws Exception {
+        KeyPair pair = generate("wrapping/one cipher");
+        SecretKey wrapped = KeyGenerator.getInstance("AES").generateKey();
+        Cipher named = Cipher.getInstance("RSA/ECB/PKCS1Padding", PlatformCryptoProvider.NAME);
+        if (level >= 23) {
+            assertThrows(InvalidKeyException.class, () -> named.init(Cipher.UNWRAP_MODE, pair.getPrivate()));
+            return;
+        }
+        for (Cipher cipher : new Cipher[] {Cipher.getInstance("RSA/ECB/PKCS1Padding"), named}) {
+            cipher.init(Cipher.WRAP_MODE, pair.getPublic());
+            byte[] wrappedBytes = cipher.wrap(wrapped);
+            cipher.init(Cipher.UNWRAP_MODE, pair.getPrivate());
+            assertArrayEquals(wrapped.getEncoded(),
+                    cipher.unwrap(wrappedBytes, "AES", Cipher.SECRET_KEY).getEncoded());
+        }
+    }
+
     /** A key whose entry is deleted after init unwraps nothing. */
     @Test
     public void deletedKeysUnwrapNothing() throws Exception {

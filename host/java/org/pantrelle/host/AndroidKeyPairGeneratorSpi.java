@@ -30,7 +30,6 @@ import java.util.Map;
  */
 public final class AndroidKeyPairGeneratorSpi extends KeyPairGeneratorSpi {
     private static final int DEFAULT_KEY_SIZE = 2048;
-    private static final String FAILED = "Failed to generate key pair.";
     /** The JDK provider that makes each type's pairs, so that this provider never asks itself. */
     private static final Map<String, String> JDK_GENERATORS = Map.of("RSA", "SunRsaSign", "EC", "SunEC", "DSA", "SUN");
 
@@ -69,7 +68,7 @@ public final class AndroidKeyPairGeneratorSpi extends KeyPairGeneratorSpi {
         if (Faults.keyGenerationFails()) {
             throw new ProviderException("key generation fails (fault switched on)");
         }
-        KeyAuthorization.requireIdleKeyStore(FAILED);
+        KeyAuthorization.requireIdleKeyStore(failure());
         boolean encryptionRequired = legacySpec != null && legacySpec.isEncryptionRequired() && !ApiLevel.atLeast(31);
         if (encryptionRequired && Faults.noSecureLockScreen()) {
             throw new IllegalStateException(ApiLevel.atLeast(23)
@@ -78,12 +77,17 @@ public final class AndroidKeyPairGeneratorSpi extends KeyPairGeneratorSpi {
                     : "Android keystore must be in initialized and unlocked state if encryption is required");
         }
         int securityLevel = spec == null ? KeyProperties.SECURITY_LEVEL_SOFTWARE
-                : KeyGenerationChecks.securityLevel(spec, FAILED);
+                : KeyGenerationChecks.securityLevel(spec, failure());
         // A new pair replaces whatever the alias held, as on the platform.
         StoredEntry entry = newEntry(encryptionRequired, securityLevel);
         EntryStore store = HostKeyStore.storeGenerated(entry, "key pair");
         return new KeyPair(entry.certificate().getPublicKey(),
                 KeyStorePrivateKey.of(entry, store));
+    }
+
+    /** The message of a failed generation, which gained its full stop with API 31. */
+    private static String failure() {
+        return ApiLevel.atLeast(31) ? "Failed to generate key pair." : "Failed to generate key pair";
     }
 
     private StoredEntry newEntry(boolean encryptionRequired, int securityLevel) {

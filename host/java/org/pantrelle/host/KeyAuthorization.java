@@ -45,13 +45,13 @@ final class KeyAuthorization {
             return;
         }
         if (!key.allows(purpose)) {
-            throw new InvalidKeyException("Incompatible purpose");
+            throw refusal("Incompatible purpose");
         }
         if (blockMode != null && !key.lists(key.blockModes(), blockMode)) {
-            throw new InvalidKeyException("Incompatible block mode");
+            throw refusal("Incompatible block mode");
         }
         if (!key.lists(key.encryptionPaddings(), padding)) {
-            throw new InvalidKeyException("Incompatible padding mode");
+            throw refusal("Incompatible padding mode");
         }
         if (key.unlockedDeviceRequired() && DeviceState.deviceLocked()) {
             throw new UserNotAuthenticatedException();
@@ -59,6 +59,14 @@ final class KeyAuthorization {
         if (key.userAuthenticationRequired() && !key.authenticationPerUse() && !withinValidity(key)) {
             throw new UserNotAuthenticatedException();
         }
+    }
+
+    /**
+     * What the platform throws when its key store refuses to begin an operation: the key store's
+     * own reason is the cause.
+     */
+    private static InvalidKeyException refusal(String reason) {
+        return new InvalidKeyException("Keystore operation failed", PlatformObjects.incorrectUsage(reason));
     }
 
     /**

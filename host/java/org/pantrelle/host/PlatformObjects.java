@@ -38,6 +38,12 @@ final class PlatformObjects {
                 KeyStoreException.ERROR_INTERNAL_SYSTEM_ERROR, message, true, true);
     }
 
+    /** A key used for what it was not made for. */
+    static KeyStoreException incorrectUsage(String message) {
+        return create(KeyStoreException.class, new Class<?>[] {int.class, String.class, boolean.class, boolean.class},
+                KeyStoreException.ERROR_INCORRECT_USAGE, message, false, false);
+    }
+
     static KeyStoreException userAuthenticationRequired(String message) {
         return create(KeyStoreException.class, new Class<?>[] {int.class, String.class, boolean.class, boolean.class},
                 KeyStoreException.ERROR_USER_AUTHENTICATION_REQUIRED, message, false, false);

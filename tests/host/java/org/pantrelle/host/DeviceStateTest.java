@@ -74,12 +74,14 @@ public class DeviceStateTest extends KeyStoreFixture {
     @Test
     public void strongBoxAbsent() throws Exception {
         DeviceState.setStrongBoxAbsent(true);
-        assertThrows(StrongBoxUnavailableException.class,
+        StrongBoxUnavailableException secret = assertThrows(StrongBoxUnavailableException.class,
                 () -> generateAes(aesSpecBuilder("strongbox/aes").setIsStrongBoxBacked(true).build()));
+        assertEquals("Failed to generate key", secret.getMessage());
         KeyPairGenerator generator = KeyPairGenerator.getInstance("RSA", KEY_STORE);
         generator.initialize(new KeyGenParameterSpec.Builder("strongbox/rsa", KeyProperties.PURPOSE_DECRYPT)
                 .setIsStrongBoxBacked(true).build());
-        assertThrows(StrongBoxUnavailableException.class, generator::generateKeyPair);
+        StrongBoxUnavailableException pair = assertThrows(StrongBoxUnavailableException.class, generator::generateKeyPair);
+        assertEquals(level >= 31 ? "Failed to generate key pair." : "Failed to generate key pair", pair.getMessage());
         assertFalse(loadedKeyStore().containsAlias("strongbox/aes"));
         assertFalse(loadedKeyStore().containsAlias("strongbox/rsa"));
         // Keys that do not ask for StrongBox are made as ever.

@@ -144,7 +144,10 @@ public class SecretKeysTest extends KeyStoreFixture {
             }
             InvalidKeyException refused = assertThrows(name, InvalidKeyException.class,
                     () -> gcm(Cipher.ENCRYPT_MODE, key, null));
-            assertEquals(name, row[3], refused.getMessage());
+            assertEquals(name, "Keystore operation failed", refused.getMessage());
+            assertEquals(name, row[3], refused.getCause().getMessage());
+            assertEquals(name, android.security.KeyStoreException.ERROR_INCORRECT_USAGE,
+                    ((android.security.KeyStoreException) refused.getCause()).getNumericErrorCode());
         }
     }
 
@@ -170,7 +173,8 @@ public class SecretKeysTest extends KeyStoreFixture {
         assertArrayEquals("secret".getBytes(), decrypt.doFinal(encrypt.doFinal("secret".getBytes())));
         InvalidKeyException refused = assertThrows(InvalidKeyException.class,
                 () -> Cipher.getInstance("RSA/ECB/NoPadding", KEY_STORE).init(Cipher.DECRYPT_MODE, key));
-        assertEquals("Incompatible padding mode", refused.getMessage());
+        assertEquals("Keystore operation failed", refused.getMessage());
+        assertEquals("Incompatible padding mode", refused.getCause().getMessage());
 
         KeyFactory factory = KeyFactory.getInstance(key.getAlgorithm(), KEY_STORE);
         KeyInfo info = factory.getKeySpec(key, KeyInfo.class);

@@ -6,14 +6,20 @@ package org.pantrelle.host;
 
 import static org.junit.Assert.assertEquals;
 import static org.junit.Assert.assertFalse;
+import static org.junit.Assert.assertNotEquals;
 import static org.junit.Assert.assertNull;
 import static org.junit.Assert.assertThrows;
 import static org.junit.Assert.assertTrue;
 
 import java.security.Key;
+import java.security.KeyFactory;
 import java.security.KeyPair;
+import java.security.KeyPairGenerator;
 import java.security.KeyStore;
 import java.security.KeyStoreException;
+import java.security.PrivateKey;
+import java.security.PublicKey;
+import java.security.Signature;
 import java.security.cert.X509Certificate;
 import java.security.interfaces.DSAKey;
 import java.security.interfaces.DSAParams;
@@ -23,6 +29,8 @@ import java.security.interfaces.ECPrivateKey;
 import java.security.interfaces.RSAKey;
 import java.security.interfaces.RSAPrivateKey;
 import java.security.interfaces.RSAPublicKey;
+import java.security.spec.PKCS8EncodedKeySpec;
+import java.security.spec.X509EncodedKeySpec;
 import java.util.ArrayList;
 import java.util.Collection;
 import java.util.List;
@@ -114,5 +122,42 @@ public class PlatformKeyTypesTest extends KeyStoreFixture {
         assertEquals("DSA", key.getAlgorithm());
         assertNull(key.getEncoded());
         assertThrows(UnsupportedOperationException.class, key::getX);
+    }
+
+    /**
+     * The platform's DSA keys compare their parameters by value, so that an imported key's equal
+     * its certificate's and the key store's key's; the JDK's compare by identity. They still sign.
+     */
+    @Test
+    public void dsaKeyFactoryParametersCompareByValue() throws Exception {
+        KeyPair outside = outsidePair("DSA");
+        X509Certificate certificate = selfSigned(outside, "CN=DSA");
+        PrivateKey decoded = KeyFactory.getInstance("DSA")
+                .generatePrivate(new PKCS8EncodedKeySpec(outside.getPrivate().getEncoded()));
+        PublicKey decodedPublic = KeyFactory.getInstance("DSA")
+                .generatePublic(new X509EncodedKeySpec(outside.getPublic().getEncoded()));
+        DSAParams params = ((DSAKey) decoded).getParams();
+        assertEquals(params, ((DSAKey) certificate.getPublicKey()).getParams());
+        assertEquals(params, ((DSAKey) decodedPublic).getParams());
+        assertEquals(params.hashCode(), ((DSAKey) decodedPublic).getParams().hashCode());
+        KeyPairGenerator smaller = KeyPairGenerator.getInstance("DSA");
+        smaller.initialize(1024);
+        assertNotEquals(params, ((DSAKey) smaller.generateKeyPair().getPrivate()).getParams());
+        assertEquals(outside.getPrivate(), decoded);
+        assertEquals(((DSAPrivateKey) outside.getPrivate()).getX(), ((DSAPrivateKey) decoded).getX());
+
+        Signature signer = Signature.getInstance("SHA256withDSA");
+        signer.initSign(decoded);
+        signer.update("signed".getBytes());
+        Signature verifier = Signature.getInstance("SHA256withDSA");
+        verifier.initVerify(decodedPublic);
+        verifier.update("signed".getBytes());
+        assertTrue(verifier.verify(signer.sign()));
+
+        if (level >= 23) {
+            return;
+        }
+        loadedKeyStore().setEntry("dsa", new KeyStore.PrivateKeyEntry(decoded, new X509Certificate[] {certificate}), null);
+        assertEquals(params, ((DSAKey) loadedKeyStore().getKey("dsa", null)).getParams());
     }
 }

@@ -77,10 +77,13 @@ public final class KeyPairGeneratorSpec implements AlgorithmParameterSpec {
         }
         int size = keySize != -1 ? keySize
                 : spec instanceof RSAKeyGenParameterSpec rsaSpec ? rsaSpec.getKeysize() : type.defaultSize;
-        checkParameterSpec(type, size, spec);
-        if (size < type.minimumSize || size > type.maximumSize) {
-            throw new IllegalArgumentException(type.name() + " keys must be >= " + type.minimumSize + " and <= "
-                    + type.maximumSize);
+        // From API 23 the generator checks the key, not the spec.
+        if (!ApiLevel.atLeast(23)) {
+            checkParameterSpec(type, size, spec);
+            if (size < type.minimumSize || size > type.maximumSize) {
+                throw new IllegalArgumentException(type.name() + " keys must be >= " + type.minimumSize + " and <= "
+                        + type.maximumSize);
+            }
         }
         this.context = context;
         this.keystoreAlias = keyStoreAlias;

@@ -99,10 +99,17 @@ public class KeyPairTypesTest extends KeyStoreFixture {
         assertEquals(exponent, ((java.security.interfaces.RSAPublicKey) pair.getPublic()).getPublicExponent());
     }
 
-    /** Rows: key type, size (-1 for none), parameters (or null), the refusal's message, or null for a spec made. */
+    /**
+     * Up to API 22 the spec checks the key it describes. Rows: key type, size (-1 for none),
+     * parameters (or null), the refusal's message, or null for a spec made.
+     */
     @Test
     public void specRefusesWhatThePlatformRefuses() throws Exception {
         if (level < 19) {
+            return;
+        }
+        if (level >= 23) {
+            assertEquals(16, specBuilder("unchecked").setKeySize(16).build().getKeySize());
             return;
         }
         Object[][] rows = {

@@ -108,6 +108,11 @@ void advanceClock(long long seconds)
     });
 }
 
+void answerNextConfirmation(bool confirms)
+{
+    callWithFlag("answerNextConfirmation", confirms);
+}
+
 void enrollBiometricsAnew()
 {
     callVoid(deviceStateClass, "enrollBiometricsAnew");

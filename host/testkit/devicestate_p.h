@@ -18,6 +18,7 @@ int apiLevel();
 void resetDeviceState();
 void authenticateUser(bool deviceCredential, bool strongBiometric);
 void advanceClock(long long seconds);
+void answerNextConfirmation(bool confirms);
 void enrollBiometricsAnew();
 void removeSecureLockScreen();
 void setDeviceLocked(bool locked);

@@ -124,6 +124,11 @@ void TestDevice::authenticateUser(bool deviceCredential, bool strongBiometric)
     Internal::authenticateUser(deviceCredential, strongBiometric);
 }
 
+void TestDevice::answerNextConfirmation(ConfirmationAnswer answer)
+{
+    Internal::answerNextConfirmation(answer == ConfirmationAnswer::Confirm);
+}
+
 void TestDevice::advanceClock(int seconds)
 {
     Internal::advanceClock(seconds);

@@ -6,6 +6,8 @@ package org.pantrelle.host;
 
 import android.security.keystore.KeyProperties;
 import java.security.KeyStoreException;
+import java.util.concurrent.atomic.AtomicBoolean;
+import org.pantrelle.device.LockScreen;
 
 /**
  * What the device around the key store is doing: the user's authentications and the clock they
@@ -23,6 +25,7 @@ public final class DeviceState {
     private static volatile boolean strongBoxAbsent;
     private static volatile boolean keyStoreBusy;
     private static volatile int securityLevel = KeyProperties.SECURITY_LEVEL_SOFTWARE;
+    private static final AtomicBoolean nextConfirmationConfirmed = new AtomicBoolean();
 
     private DeviceState() {
     }
@@ -35,6 +38,7 @@ public final class DeviceState {
         strongBoxAbsent = false;
         keyStoreBusy = false;
         securityLevel = KeyProperties.SECURITY_LEVEL_SOFTWARE;
+        nextConfirmationConfirmed.set(false);
     }
 
     /**
@@ -50,6 +54,28 @@ public final class DeviceState {
         if ((authenticators & KeyProperties.AUTH_BIOMETRIC_STRONG) != 0) {
             biometricMillis = now;
         }
+    }
+
+    /**
+     * What the user does at the next confirmation of the device credential: confirms (true), and
+     * so authenticates with the device credential, or backs out (false). It holds for one
+     * confirmation; without an answer the user backs out, as one who is not there.
+     */
+    public static void answerNextConfirmation(boolean confirms) {
+        nextConfirmationConfirmed.set(confirms);
+    }
+
+    /**
+     * The user sees the confirmation of the device credential and answers as told: true when they
+     * confirmed, which authenticates them now. A device that lost its secure lock screen meanwhile
+     * has nothing to confirm against.
+     */
+    static boolean confirmDeviceCredential() {
+        if (!nextConfirmationConfirmed.getAndSet(false) || !LockScreen.isSecure()) {
+            return false;
+        }
+        authenticateUser(KeyProperties.AUTH_DEVICE_CREDENTIAL);
+        return true;
     }
 
     /** Moves the host's clock on, as time passing would, for authentication validity. */

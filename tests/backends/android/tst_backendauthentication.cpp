@@ -76,6 +76,7 @@ private Q_SLOTS:
     void validityPassesAgain();
     void finishesOnJobThread();
     void laterJobsWaitForAnswer();
+    void destroyedWhileShown();
 
 private:
     Error write();
@@ -275,6 +276,26 @@ void TestBackendAuthentication::laterJobsWaitForAnswer()
     QCOMPARE(confirmationError, NoError);
     QVERIFY2(afterwards.error == NoError, qPrintable(afterwards.errorString));
     QCOMPARE(afterwards.data, secret);
+}
+
+// A job destroyed while its confirmation is shown never finishes, the queue goes on at once, and
+// the answer that comes afterwards from the device's main thread reaches nothing.
+void TestBackendAuthentication::destroyedWhileShown()
+{
+    device->answerNextConfirmation(TestDevice::ConfirmationAnswer::Confirm);
+    auto *confirmation = new AuthenticateUserJob;
+    int finished = 0;
+    connect(confirmation, &Job::finished, this, [&finished] { ++finished; });
+    confirmation->start();
+    // Delivers the start alone: the job takes its turn and shows the confirmation.
+    QCoreApplication::sendPostedEvents(confirmation, QEvent::MetaCall);
+    delete confirmation;
+
+    QCOMPARE(read().finishedCount, 1);
+    // The user did confirm, for the device: the entry opens once the answer is in.
+    QTRY_COMPARE_WITH_TIMEOUT(read().data, secret, 10000);
+    QTest::qWait(100);
+    QCOMPARE(finished, 0);
 }
 
 QTEST_GUILESS_MAIN(TestBackendAuthentication)

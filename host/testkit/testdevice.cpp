@@ -129,6 +129,16 @@ void TestDevice::answerNextConfirmation(ConfirmationAnswer answer)
     Internal::answerNextConfirmation(answer == ConfirmationAnswer::Confirm);
 }
 
+QString TestDevice::lastConfirmationTitle() const
+{
+    return Internal::lastConfirmationTitle();
+}
+
+QString TestDevice::lastConfirmationDescription() const
+{
+    return Internal::lastConfirmationDescription();
+}
+
 void TestDevice::advanceClock(int seconds)
 {
     Internal::advanceClock(seconds);

@@ -136,6 +136,11 @@ public:
     /// Without an answer the user backs out, as one who is not there does. The answer comes
     /// asynchronously, from the device's main thread, as on a phone.
     void answerNextConfirmation(ConfirmationAnswer answer);
+    /// The title that the last confirmation of the device credential showed; null for the
+    /// platform's own, and before the first confirmation since reset().
+    QString lastConfirmationTitle() const;
+    /// The description that the last confirmation showed, likewise.
+    QString lastConfirmationDescription() const;
     /// Moves the device's clock on by @p seconds, for instance past a key's authentication validity.
     void advanceClock(int seconds);
     /// The user enrolls biometrics anew: keys bound to authentication and invalidated by enrolment

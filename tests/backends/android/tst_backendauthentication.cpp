@@ -71,6 +71,8 @@ private Q_SLOTS:
 
     void answerOpensEntry_data();
     void answerOpensEntry();
+    void textsShown_data();
+    void textsShown();
     void refusedBeforeShowing_data();
     void refusedBeforeShowing();
     void validityPassesAgain();
@@ -81,7 +83,7 @@ private Q_SLOTS:
 private:
     Error write();
     JobResult read();
-    JobResult confirm(const QString &title = QString());
+    JobResult confirm(const QString &title = QString(), const QString &description = QString());
 
     std::unique_ptr<TestDevice> device;
     std::unique_ptr<QTemporaryDir> directory;
@@ -136,11 +138,12 @@ JobResult TestBackendAuthentication::read()
     return runJob(&job);
 }
 
-JobResult TestBackendAuthentication::confirm(const QString &title)
+JobResult TestBackendAuthentication::confirm(const QString &title, const QString &description)
 {
     AuthenticateUserJob job;
     job.setAutoDelete(false);
     job.setTitle(title);
+    job.setDescription(description);
     return runJob(&job);
 }
 
@@ -192,6 +195,36 @@ void TestBackendAuthentication::answerOpensEntry()
         QCOMPARE(afterwards.data, secret);
     else
         QCOMPARE(afterwards.errorString, QString::fromLatin1(notAuthenticated));
+}
+
+void TestBackendAuthentication::textsShown_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("description");
+    QTest::addColumn<QString>("shownTitle");
+    QTest::addColumn<QString>("shownDescription");
+    QTest::newRow("both") << QStringLiteral("Unlock your mail") << QStringLiteral("Your messages are protected")
+                          << QStringLiteral("Unlock your mail") << QStringLiteral("Your messages are protected");
+    QTest::newRow("title only") << QStringLiteral("Unlock your mail") << QString() << QStringLiteral("Unlock your mail")
+                                << QString();
+    // Empty texts leave the platform's own: the intent gets none.
+    QTest::newRow("empty") << QStringLiteral("") << QStringLiteral("") << QString() << QString();
+}
+
+// The confirmation shows the job's texts, each in its place.
+void TestBackendAuthentication::textsShown()
+{
+    QFETCH(QString, title);
+    QFETCH(QString, description);
+    QFETCH(QString, shownTitle);
+    QFETCH(QString, shownDescription);
+
+    device->answerNextConfirmation(TestDevice::ConfirmationAnswer::Confirm);
+    QCOMPARE(confirm(title, description).error, NoError);
+    QCOMPARE(device->lastConfirmationTitle(), shownTitle);
+    QCOMPARE(device->lastConfirmationTitle().isNull(), shownTitle.isNull());
+    QCOMPARE(device->lastConfirmationDescription(), shownDescription);
+    QCOMPARE(device->lastConfirmationDescription().isNull(), shownDescription.isNull());
 }
 
 void TestBackendAuthentication::refusedBeforeShowing_data()

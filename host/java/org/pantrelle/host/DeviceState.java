@@ -26,6 +26,8 @@ public final class DeviceState {
     private static volatile boolean keyStoreBusy;
     private static volatile int securityLevel = KeyProperties.SECURITY_LEVEL_SOFTWARE;
     private static final AtomicBoolean nextConfirmationConfirmed = new AtomicBoolean();
+    // The title and description of the last confirmation shown, one array so that they go together.
+    private static volatile String[] lastConfirmationTexts = {null, null};
 
     private DeviceState() {
     }
@@ -39,6 +41,7 @@ public final class DeviceState {
         keyStoreBusy = false;
         securityLevel = KeyProperties.SECURITY_LEVEL_SOFTWARE;
         nextConfirmationConfirmed.set(false);
+        lastConfirmationTexts = new String[] {null, null};
     }
 
     /**
@@ -65,12 +68,24 @@ public final class DeviceState {
         nextConfirmationConfirmed.set(confirms);
     }
 
+    /** The title that the last confirmation showed; null for the platform's own, or before any. */
+    public static String lastConfirmationTitle() {
+        return lastConfirmationTexts[0];
+    }
+
+    /** The description that the last confirmation showed; null for the platform's own, or before any. */
+    public static String lastConfirmationDescription() {
+        return lastConfirmationTexts[1];
+    }
+
     /**
-     * The user sees the confirmation of the device credential and answers as told: true when they
-     * confirmed, which authenticates them now. A device that lost its secure lock screen meanwhile
-     * has nothing to confirm against.
+     * The user sees the confirmation of the device credential with its texts and answers as told:
+     * true when they confirmed, which authenticates them now. A device that lost its secure lock
+     * screen meanwhile has nothing to confirm against.
      */
-    static boolean confirmDeviceCredential() {
+    static boolean confirmDeviceCredential(CharSequence title, CharSequence description) {
+        lastConfirmationTexts = new String[] {title == null ? null : title.toString(),
+            description == null ? null : description.toString()};
         if (!nextConfirmationConfirmed.getAndSet(false) || !LockScreen.isSecure()) {
             return false;
         }

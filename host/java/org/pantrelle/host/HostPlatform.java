@@ -60,9 +60,11 @@ public final class HostPlatform {
      */
     public static void startActivityForResult(Intent intent, int requestCode) {
         final String action = intent.getAction();
+        final CharSequence title = intent.getCharSequenceExtra(KeyguardManager.EXTRA_TITLE);
+        final CharSequence description = intent.getCharSequenceExtra(KeyguardManager.EXTRA_DESCRIPTION);
         MAIN_THREAD.execute(() -> {
             final boolean confirmed = KeyguardManager.ACTION_CONFIRM_DEVICE_CREDENTIAL.equals(action)
-                    && DeviceState.confirmDeviceCredential();
+                    && DeviceState.confirmDeviceCredential(title, description);
             deliverActivityResult(requestCode, confirmed ? Activity.RESULT_OK : Activity.RESULT_CANCELED, null);
         });
     }

@@ -90,7 +90,7 @@ enum Error {
      * The entry's key is bound to user authentication and the user has not authenticated within
      * its validity, or it asks for an unlocked device and the device is locked. Nothing was
      * changed; the same job succeeds once the user has unlocked the device or confirmed the
-     * device credential (see the Android guide).
+     * device credential, which an AuthenticateUserJob asks for.
      */
     UserNotAuthenticated = 9,
     /**

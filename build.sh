@@ -43,6 +43,8 @@ packages=(
     libbenchmark-dev
     dbus-daemon dbus-bin gnome-keyring libsecret-tools libsecret-1-dev
     qt6-base-dev qt6-base-dev-tools
+    # Qt Core's private headers: the device build's compile check reaches Qt 6's activity results there.
+    qt6-base-private-dev
     qttools5-dev-tools qt6-l10n-tools
     doxygen qt6-documentation-tools python3
     reuse

@@ -189,11 +189,16 @@ JobPrivate::Mode JobPrivate::stringToMode(const QString &mode)
     return stringToDataMode(mode);
 }
 
-void JobPrivate::runInBackground(std::function<void()> keyStoreWork, std::function<void()> continuation)
+std::shared_ptr<KeyStoreThread::Reply> JobPrivate::replyToJobThread()
 {
     if (!reply)
         reply = std::make_shared<KeyStoreThread::Reply>(q);
-    KeyStoreThread::submit([reply = reply, keyStoreWork = std::move(keyStoreWork),
+    return reply;
+}
+
+void JobPrivate::runInBackground(std::function<void()> keyStoreWork, std::function<void()> continuation)
+{
+    KeyStoreThread::submit([reply = replyToJobThread(), keyStoreWork = std::move(keyStoreWork),
                             continuation = std::move(continuation)]() mutable {
         keyStoreWork();
         reply->post(std::move(continuation));

@@ -87,6 +87,11 @@ public:
     // Set by emitFinished() while finished() is emitted, for the destructor to mark.
     bool *destroyedDuringFinished = nullptr;
 
+    // The way back to the job's thread for work that ends on another thread (the key store
+    // thread, Android's main thread): a continuation posted through it runs on the job's thread,
+    // or not at all once the job has been destroyed. Made on first use.
+    std::shared_ptr<KeyStoreThread::Reply> replyToJobThread();
+
 private:
     void runInBackground(std::function<void()> keyStoreWork, std::function<void()> continuation);
 

@@ -28,8 +28,8 @@ void submit(std::function<void()> work);
 // new thread.
 void stop();
 
-// Hands a continuation from the key store thread back to the thread of a receiver, unless the
-// receiver has been destroyed by then.
+// Hands a continuation from another thread (the key store thread, Android's main thread) back to
+// the thread of a receiver, unless the receiver has been destroyed by then.
 class Reply
 {
 public:

@@ -2,6 +2,41 @@
 <!DOCTYPE TS>
 <TS version="2.1" sourcelanguage="en">
 <context>
+    <name>Pantrelle::AuthenticateUserJobPrivate</name>
+    <message>
+        <source>The user did not confirm the device credential</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The application has no activity to show the confirmation of the device credential in</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Could not reach the keyguard</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Confirming the device credential needs Android 5.0 (API 21) or later</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Could not create the confirmation of the device credential</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The device has no secure lock screen for the user to confirm</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Could not start the confirmation of the device credential</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The desktop keyring has no device credential to confirm: it asks to be unlocked itself when an entry needs it</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>Pantrelle::DeleteAllPasswordsJobPrivate</name>
     <message>
         <source>Could not open keystore</source>

@@ -4,6 +4,7 @@
 
 #include "testkit/devicestate_p.h"
 
+#include "vm/javastring_p.h"
 #include "vm/javavm_p.h"
 #include "vm/membercache_p.h"
 
@@ -106,6 +107,39 @@ void advanceClock(long long seconds)
     callStatic(deviceStateClass, "advanceClock", "(J)V", [seconds](JNIEnv *env, jclass clazz, jmethodID method) {
         env->CallStaticVoidMethod(clazz, method, jlong(seconds));
     });
+}
+
+void answerNextConfirmation(bool confirms)
+{
+    callWithFlag("answerNextConfirmation", confirms);
+}
+
+namespace {
+
+QString stringOf(const char *methodName)
+{
+    QString text;
+    callStatic(deviceStateClass, methodName, "()Ljava/lang/String;",
+               [&text](JNIEnv *env, jclass clazz, jmethodID method) {
+                   const jobject string = env->CallStaticObjectMethod(clazz, method);
+                   if (env->ExceptionCheck())
+                       return;
+                   text = stringText(env, static_cast<jstring>(string));
+                   env->DeleteLocalRef(string);
+               });
+    return text;
+}
+
+} // namespace
+
+QString lastConfirmationTitle()
+{
+    return stringOf("lastConfirmationTitle");
+}
+
+QString lastConfirmationDescription()
+{
+    return stringOf("lastConfirmationDescription");
 }
 
 void enrollBiometricsAnew()

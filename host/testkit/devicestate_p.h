@@ -8,6 +8,8 @@
 // The device around the key store as the Java side plays it (org.pantrelle.host.DeviceState and
 // org.pantrelle.device.ApiLevel), one call each. A Java failure is described into the host's log.
 
+#include <QtCore/qstring.h>
+
 namespace PantrelleHost {
 namespace Internal {
 
@@ -18,6 +20,9 @@ int apiLevel();
 void resetDeviceState();
 void authenticateUser(bool deviceCredential, bool strongBiometric);
 void advanceClock(long long seconds);
+void answerNextConfirmation(bool confirms);
+QString lastConfirmationTitle();
+QString lastConfirmationDescription();
 void enrollBiometricsAnew();
 void removeSecureLockScreen();
 void setDeviceLocked(bool locked);

@@ -124,6 +124,21 @@ void TestDevice::authenticateUser(bool deviceCredential, bool strongBiometric)
     Internal::authenticateUser(deviceCredential, strongBiometric);
 }
 
+void TestDevice::answerNextConfirmation(ConfirmationAnswer answer)
+{
+    Internal::answerNextConfirmation(answer == ConfirmationAnswer::Confirm);
+}
+
+QString TestDevice::lastConfirmationTitle() const
+{
+    return Internal::lastConfirmationTitle();
+}
+
+QString TestDevice::lastConfirmationDescription() const
+{
+    return Internal::lastConfirmationDescription();
+}
+
 void TestDevice::advanceClock(int seconds)
 {
     Internal::advanceClock(seconds);

@@ -60,7 +60,8 @@ enum Error {
     EntryNotFound = 1,
     /**
      * The user refused the job at the keyring's prompt, or the keyring could not show one
-     * (Linux desktops).
+     * (Linux desktops), or backed out of the confirmation of the device credential that an
+     * AuthenticateUserJob showed.
      */
     AccessDeniedByUser = 3,
     /**
@@ -89,7 +90,7 @@ enum Error {
      * The entry's key is bound to user authentication and the user has not authenticated within
      * its validity, or it asks for an unlocked device and the device is locked. Nothing was
      * changed; the same job succeeds once the user has unlocked the device or confirmed the
-     * device credential (see the Android guide).
+     * device credential, which an AuthenticateUserJob asks for.
      */
     UserNotAuthenticated = 9,
     /**
@@ -106,7 +107,9 @@ enum Error {
     /**
      * A write asked for protections that the device or the entry cannot give: the device's API
      * level lacks them, user authentication on every use was asked for, or the entry is kept
-     * under a key without protections. Nothing was stored.
+     * under a key without protections. Nothing was stored. For an AuthenticateUserJob: the
+     * device has no credential to confirm (no secure lock screen, an API level below 21, or the
+     * desktop keyring).
      */
     ProtectionUnavailable = 12
 };
@@ -169,6 +172,7 @@ class WritePasswordJobPrivate;
 class DeletePasswordJobPrivate;
 class ListPasswordsJobPrivate;
 class DeleteAllPasswordsJobPrivate;
+class AuthenticateUserJobPrivate;
 class JobExecutor;
 
 /**
@@ -440,6 +444,7 @@ private:
     friend class DeletePasswordJobPrivate;
     friend class ListPasswordsJobPrivate;
     friend class DeleteAllPasswordsJobPrivate;
+    friend class AuthenticateUserJobPrivate;
     friend class JobExecutor;
 };
 
@@ -823,6 +828,92 @@ public:
 
     /** Destroys the job. */
     ~DeleteAllPasswordsJob() override;
+};
+
+/**
+ * @class AuthenticateUserJob keychain.h <pantrelle/keychain.h>
+ * @brief Has the user confirm the device credential, so that entries bound to user
+ * authentication can be read and written for their validity.
+ *
+ * Entries written with Protection::UserAuthentication work only for
+ * WritePasswordJob::userAuthenticationValidity() seconds after the user authenticated; outside
+ * that time their jobs fail with UserNotAuthenticated. This job shows Android's own confirmation
+ * of the device credential (the PIN, pattern or password of the secure lock screen, made by
+ * KeyguardManager.createConfirmDeviceCredentialIntent()) over the application's activity, and
+ * finishes when the user has answered: with NoError once the user confirmed, from when the
+ * entries' validity counts, and with AccessDeniedByUser when the user backed out. Run the job
+ * that failed again after a confirmation.
+ *
+ * @code
+ * auto *confirm = new Pantrelle::AuthenticateUserJob;
+ * confirm->setTitle(QObject::tr("Unlock your mail account"));
+ * QObject::connect(confirm, &Pantrelle::Job::finished, [](Pantrelle::Job *done) {
+ *     if (done->error() == Pantrelle::NoError)
+ *         readToken(); // the read that failed with UserNotAuthenticated
+ * });
+ * confirm->start();
+ * @endcode
+ *
+ * The confirmation authenticates with the device credential. Entries made with
+ * Protection::InvalidatedByBiometricEnrollment accept only a strong biometric, which the
+ * application asks for itself (androidx.biometric.BiometricPrompt), so this job does not open them.
+ * The job names no entry: it has no service, and its key and settings play no part.
+ *
+ * @par Order and threads
+ * The job takes its turn in the queue as every job does, and keeps it until the user has
+ * answered: jobs started after it wait for the answer, so a read started right after it runs
+ * once the user has confirmed. It may live on any thread with an event loop. The confirmation is
+ * started from that thread; Android answers on its main thread, and the answer reaches
+ * finished() on the job's thread. The job does no key store work, so keyStoreInBackground()
+ * changes nothing. A job destroyed while the confirmation is shown never emits finished(), and
+ * the jobs behind it start at once.
+ *
+ * | error() | errorString() |
+ * |---|---|
+ * | OperationFailed | "The application has no activity to show the confirmation of the device credential in" |
+ * | OperationFailed | "Could not reach the keyguard" |
+ * | ProtectionUnavailable | "Confirming the device credential needs Android 5.0 (API 21) or later" |
+ * | OperationFailed | "Could not create the confirmation of the device credential" |
+ * | ProtectionUnavailable | "The device has no secure lock screen for the user to confirm" |
+ * | OperationFailed | "Could not start the confirmation of the device credential" |
+ * | AccessDeniedByUser | "The user did not confirm the device credential" |
+ * | ProtectionUnavailable | "The desktop keyring has no device credential to confirm: it asks to be unlocked itself when an entry needs it" (Linux desktops) |
+ *
+ * The messages are translated under the context "Pantrelle::AuthenticateUserJobPrivate".
+ */
+class PANTRELLE_EXPORT AuthenticateUserJob : public Job
+{
+    Q_OBJECT
+public:
+    /**
+     * @brief Creates a confirmation of the device credential.
+     */
+    explicit AuthenticateUserJob(QObject *parent = nullptr);
+
+    /** Destroys the job. */
+    ~AuthenticateUserJob() override;
+
+    /**
+     * @brief The title that the confirmation shows; null, for the platform's own, unless set.
+     */
+    QString title() const;
+
+    /**
+     * @brief Shows @p title at the top of the confirmation; an empty one leaves the platform's.
+     *
+     * Say what the user unlocks ("Unlock your mail account"). The job reads it when it runs.
+     */
+    void setTitle(const QString &title);
+
+    /**
+     * @brief The text that the confirmation shows below its title; null unless set.
+     */
+    QString description() const;
+
+    /**
+     * @brief Shows @p description below the title; an empty one leaves the platform's own text.
+     */
+    void setDescription(const QString &description);
 };
 
 /**

@@ -4,6 +4,7 @@
 
 #include "backends/unknownbackend_p.h"
 
+#include "jobs/authenticateuserjob_p.h"
 #include "jobs/deleteallpasswordsjob_p.h"
 #include "jobs/deletepasswordjob_p.h"
 #include "jobs/listpasswordsjob_p.h"
@@ -49,6 +50,11 @@ void UnknownBackend::listPasswords(ListPasswordsJobPrivate *job) const
 }
 
 void UnknownBackend::deleteAllPasswords(DeleteAllPasswordsJobPrivate *job) const
+{
+    refuse(job);
+}
+
+void UnknownBackend::authenticateUser(AuthenticateUserJobPrivate *job) const
 {
     refuse(job);
 }

@@ -46,6 +46,7 @@ JOBS = {
     "delete": "DeletePasswordJob",
     "list": "ListPasswordsJob",
     "delete all": "DeleteAllPasswordsJob",
+    "authenticate": "AuthenticateUserJob",
 }
 
 

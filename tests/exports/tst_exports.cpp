@@ -145,6 +145,14 @@ void TestExports::symbol_data()
         "Pantrelle::android::security::keystore::KeyGenParameterSpec::Builder::setUserAuthenticationParameters(int, int) const",
         "Pantrelle::android::security::keystore::KeyInfo::getSecurityLevel(bool*) const",
         "Pantrelle::android::security::keystore::KeyProperties::SECURITY_LEVEL_STRONGBOX(bool*)",
+        "Pantrelle::AuthenticateUserJob::AuthenticateUserJob(QObject*)",
+        "Pantrelle::AuthenticateUserJob::setTitle(QString const&)",
+        "Pantrelle::AuthenticateUserJob::setDescription(QString const&)",
+        "Pantrelle::AuthenticateUserJob::staticMetaObject",
+        "Pantrelle::AuthenticateUserJobPrivate::scheduledStart()",
+        "Pantrelle::android::content::Context::getSystemService(QString const&) const",
+        "Pantrelle::android::app::KeyguardManager::of(Pantrelle::android::content::Context const&)",
+        "Pantrelle::android::app::KeyguardManager::createConfirmDeviceCredentialIntent(",
     };
     for (const char *name : exportedNames)
         QTest::newRow(name) << QString::fromLatin1(name) << true;
@@ -189,7 +197,8 @@ void TestExports::nothingElse()
         "^((vtable|typeinfo|typeinfo name) for )?"
         "(Pantrelle::(Job|ReadPasswordJob|WritePasswordJob|DeletePasswordJob|JobPrivate|ReadPasswordJobPrivate|"
         "WritePasswordJobPrivate|DeletePasswordJobPrivate|ListPasswordsJob|ListPasswordsJobPrivate|DeleteAllPasswordsJob|"
-        "DeleteAllPasswordsJobPrivate|JobExecutor|PlainTextStore|java|javax|android)\\b|"
+        "DeleteAllPasswordsJobPrivate|AuthenticateUserJob|AuthenticateUserJobPrivate|JobExecutor|PlainTextStore|java|"
+        "javax|android)\\b|"
         "GnomeKeyring\\b|Pantrelle::isAvailable\\(\\)$)"));
     QStringList unlisted;
     for (const QString &symbol : qAsConst(exported)) {

@@ -44,6 +44,8 @@ class TestDevicePrivate;
  * | failNextJob(Write) | the next write that reaches the key store: OperationFailed, "Could not create encryption cipher" |
  * | failNextJob(Delete) | the next delete of an entry with a key pair: OperationFailed, "Could not remove private key from keystore", the entry kept |
  * | setApiLevel(22) | a write that asks for protections: ProtectionUnavailable, "Protected entries need Android 6.0 (API 23) or later" |
+ * | answerNextConfirmation(Cancel), or no answer | an AuthenticateUserJob: AccessDeniedByUser, "The user did not confirm the device credential" |
+ * | removeScreenLock() before an AuthenticateUserJob | ProtectionUnavailable, "The device has no secure lock screen for the user to confirm" |
  * | advanceClock() past the validity, or no authenticateUser() | a read or write of an entry bound to user authentication: UserNotAuthenticated, "The entry's key needs the user to authenticate or the device to be unlocked" |
  * | setDeviceLocked(true) | the same for an entry that asks for an unlocked device (API 28 on) |
  * | enrollBiometricsAnew() | a read or write of an entry invalidated by enrolment: KeyInvalidated, "The entry's key was invalidated by the key store; the entry must be deleted" |
@@ -76,6 +78,13 @@ public:
         Write,
         /// A DeletePasswordJob.
         Delete
+    };
+    /// What the user does when the device asks them to confirm the device credential.
+    enum class ConfirmationAnswer {
+        /// Confirms it: the user has authenticated with the device credential from then on.
+        Confirm,
+        /// Backs out of it: nothing changes.
+        Cancel
     };
     /// Where the key store says that keys made from now on live (StrongBox keys say StrongBox).
     enum class KeyStoreHardware {
@@ -121,6 +130,17 @@ public:
     /// The user authenticates now, with the device credential, a strong biometric or both: keys
     /// bound to user authentication work for their validity from now on.
     void authenticateUser(bool deviceCredential = true, bool strongBiometric = true);
+    /// What the user does at the next confirmation of the device credential, which an
+    /// AuthenticateUserJob shows; it holds for that one. Confirm authenticates the user with the
+    /// device credential, as authenticateUser(true, false) does, when the confirmation is answered.
+    /// Without an answer the user backs out, as one who is not there does. The answer comes
+    /// asynchronously, from the device's main thread, as on a phone.
+    void answerNextConfirmation(ConfirmationAnswer answer);
+    /// The title that the last confirmation of the device credential showed; null for the
+    /// platform's own, and before the first confirmation since reset().
+    QString lastConfirmationTitle() const;
+    /// The description that the last confirmation showed, likewise.
+    QString lastConfirmationDescription() const;
     /// Moves the device's clock on by @p seconds, for instance past a key's authentication validity.
     void advanceClock(int seconds);
     /// The user enrolls biometrics anew: keys bound to authentication and invalidated by enrolment

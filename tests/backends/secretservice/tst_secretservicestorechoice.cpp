@@ -34,6 +34,7 @@ private Q_SLOTS:
     void chosenStore_data();
     void chosenStore();
     void unknownValueFailsEveryJob();
+    void keyringHasNoCredentialToConfirm();
 
 private:
     PrivateKeyring keyring;
@@ -104,9 +105,12 @@ void TestSecretServiceStoreChoice::unknownValueFailsEveryJob()
     list.setAutoDelete(false);
     Pantrelle::DeleteAllPasswordsJob clear(service);
     clear.setAutoDelete(false);
+    Pantrelle::AuthenticateUserJob confirm;
+    confirm.setAutoDelete(false);
     const JobResult results[] = {writeTextEntry(nullptr, service, QStringLiteral("k"), QStringLiteral("v")),
                                  readEntry(nullptr, service, QStringLiteral("k")),
-                                 deleteEntry(nullptr, service, QStringLiteral("k")), runJob(&list), runJob(&clear)};
+                                 deleteEntry(nullptr, service, QStringLiteral("k")), runJob(&list), runJob(&clear),
+                                 runJob(&confirm)};
     for (const JobResult &result : results) {
         QCOMPARE(result.error, Pantrelle::NoBackendAvailable);
         QCOMPARE(result.errorString, expected);
@@ -115,6 +119,29 @@ void TestSecretServiceStoreChoice::unknownValueFailsEveryJob()
     QVERIFY(keyring.secretTool({QStringLiteral("lookup"), QStringLiteral("service"), service, QStringLiteral("key"),
                                 QStringLiteral("k")})
                 .isNull());
+}
+
+// The keyring prompts for itself, so a confirmation asked of it ends at once and says why; the
+// host key store, chosen in the same process, plays the device's confirmation instead.
+void TestSecretServiceStoreChoice::keyringHasNoCredentialToConfirm()
+{
+    PantrelleHost::TestDevice device;
+    device.answerNextConfirmation(PantrelleHost::TestDevice::ConfirmationAnswer::Confirm);
+    qputenv("PANTRELLE_BACKEND", "secretservice");
+    Pantrelle::AuthenticateUserJob onKeyring;
+    onKeyring.setAutoDelete(false);
+    const JobResult refused = runJob(&onKeyring);
+    QCOMPARE(refused.error, Pantrelle::ProtectionUnavailable);
+    QCOMPARE(refused.errorString,
+             QStringLiteral("The desktop keyring has no device credential to confirm: it asks to be unlocked itself "
+                            "when an entry needs it"));
+    QCOMPARE(refused.finishedCount, 1);
+
+    qputenv("PANTRELLE_BACKEND", "host");
+    Pantrelle::AuthenticateUserJob onHost;
+    onHost.setAutoDelete(false);
+    const JobResult confirmed = runJob(&onHost);
+    QVERIFY2(confirmed.error == Pantrelle::NoError, qPrintable(confirmed.errorString));
 }
 
 QTEST_GUILESS_MAIN(TestSecretServiceStoreChoice)

@@ -18,4 +18,9 @@ public class Application extends Context {
     public Context getApplicationContext() {
         return this;
     }
+
+    @Override
+    public Object getSystemService(String name) {
+        return ActivityThread.systemService(name);
+    }
 }

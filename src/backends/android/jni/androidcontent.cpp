@@ -14,6 +14,14 @@ Context Context::getApplicationContext() const
             jni::callObjectMethod(*this, "getApplicationContext", "()Landroid/content/Context;"));
 }
 
+java::lang::Object Context::getSystemService(const QString &name) const
+{
+    const JniObject javaName = JniObject::fromString(name);
+    return objectCallResult<java::lang::Object>(jni::callObjectMethod(*this, "getSystemService",
+                                                          "(Ljava/lang/String;)Ljava/lang/Object;",
+                                                          javaName.object<jstring>()));
+}
+
 } // namespace content
 } // namespace android
 } // namespace Pantrelle

@@ -18,6 +18,9 @@ public:
     Context(jobject object) : Object(object) {}
 
     Context getApplicationContext() const;
+    // The system service of that name ("keyguard"); invalid when the call failed or the context
+    // has none.
+    java::lang::Object getSystemService(const QString &name) const;
 };
 
 } // namespace content

@@ -6,6 +6,8 @@ package org.pantrelle.host;
 
 import android.security.keystore.KeyProperties;
 import java.security.KeyStoreException;
+import java.util.concurrent.atomic.AtomicBoolean;
+import org.pantrelle.device.LockScreen;
 
 /**
  * What the device around the key store is doing: the user's authentications and the clock they
@@ -23,6 +25,9 @@ public final class DeviceState {
     private static volatile boolean strongBoxAbsent;
     private static volatile boolean keyStoreBusy;
     private static volatile int securityLevel = KeyProperties.SECURITY_LEVEL_SOFTWARE;
+    private static final AtomicBoolean nextConfirmationConfirmed = new AtomicBoolean();
+    // The title and description of the last confirmation shown, one array so that they go together.
+    private static volatile String[] lastConfirmationTexts = {null, null};
 
     private DeviceState() {
     }
@@ -35,6 +40,8 @@ public final class DeviceState {
         strongBoxAbsent = false;
         keyStoreBusy = false;
         securityLevel = KeyProperties.SECURITY_LEVEL_SOFTWARE;
+        nextConfirmationConfirmed.set(false);
+        lastConfirmationTexts = new String[] {null, null};
     }
 
     /**
@@ -50,6 +57,40 @@ public final class DeviceState {
         if ((authenticators & KeyProperties.AUTH_BIOMETRIC_STRONG) != 0) {
             biometricMillis = now;
         }
+    }
+
+    /**
+     * What the user does at the next confirmation of the device credential: confirms (true), and
+     * so authenticates with the device credential, or backs out (false). It holds for one
+     * confirmation; without an answer the user backs out, as one who is not there.
+     */
+    public static void answerNextConfirmation(boolean confirms) {
+        nextConfirmationConfirmed.set(confirms);
+    }
+
+    /** The title that the last confirmation showed; null for the platform's own, or before any. */
+    public static String lastConfirmationTitle() {
+        return lastConfirmationTexts[0];
+    }
+
+    /** The description that the last confirmation showed; null for the platform's own, or before any. */
+    public static String lastConfirmationDescription() {
+        return lastConfirmationTexts[1];
+    }
+
+    /**
+     * The user sees the confirmation of the device credential with its texts and answers as told:
+     * true when they confirmed, which authenticates them now. A device that lost its secure lock
+     * screen meanwhile has nothing to confirm against.
+     */
+    static boolean confirmDeviceCredential(CharSequence title, CharSequence description) {
+        lastConfirmationTexts = new String[] {title == null ? null : title.toString(),
+            description == null ? null : description.toString()};
+        if (!nextConfirmationConfirmed.getAndSet(false) || !LockScreen.isSecure()) {
+            return false;
+        }
+        authenticateUser(KeyProperties.AUTH_DEVICE_CREDENTIAL);
+        return true;
     }
 
     /** Moves the host's clock on, as time passing would, for authentication validity. */

@@ -4,6 +4,8 @@
 
 package org.pantrelle.host;
 
+import org.pantrelle.device.LockScreen;
+
 /**
  * Switches that make the host's Java classes fail the way the platform can, so that tests reach
  * the error paths of code built on them. All are off unless a test turns them on.
@@ -12,7 +14,6 @@ public final class Faults {
     private static volatile boolean keyStoreLoadFails;
     private static volatile boolean keyGenerationFails;
     private static volatile boolean noActivity;
-    private static volatile boolean noSecureLockScreen;
 
     private Faults() {
     }
@@ -36,16 +37,17 @@ public final class Faults {
      * The device has no secure lock screen: entries that require encryption, and keys bound to
      * user authentication, cannot be made. Removing the lock screen also takes entries away on
      * the platform; DeviceState.removeSecureLockScreen() does both, as the level played does.
+     * The state is the device's own, which the keyguard reports too.
      */
     public static void setNoSecureLockScreen(boolean none) {
-        noSecureLockScreen = none;
+        LockScreen.setSecure(!none);
     }
 
     public static void reset() {
         keyStoreLoadFails = false;
         keyGenerationFails = false;
         noActivity = false;
-        noSecureLockScreen = false;
+        LockScreen.setSecure(true);
     }
 
     public static boolean keyStoreLoadFails() {
@@ -61,6 +63,6 @@ public final class Faults {
     }
 
     public static boolean noSecureLockScreen() {
-        return noSecureLockScreen;
+        return !LockScreen.isSecure();
     }
 }

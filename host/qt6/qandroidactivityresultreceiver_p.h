@@ -1,0 +1,28 @@
+// SPDX-FileCopyrightText: 2026 Pantrelle developers
+//
+// SPDX-License-Identifier: BSD-3-Clause
+
+#ifndef PANTRELLEHOST_QANDROIDACTIVITYRESULTRECEIVER_P_H
+#define PANTRELLEHOST_QANDROIDACTIVITYRESULTRECEIVER_P_H
+
+#include <QtCore/private/qandroidextras_p.h>
+
+#include "jni/activityresults_p.h"
+
+class QAndroidActivityResultReceiverPrivate final : public PantrelleHost::Internal::ActivityResultListener
+{
+public:
+    explicit QAndroidActivityResultReceiverPrivate(QAndroidActivityResultReceiver *q);
+
+    static QAndroidActivityResultReceiverPrivate *get(QAndroidActivityResultReceiver *receiver)
+    {
+        return receiver->d.data();
+    }
+
+    void activityResult(int requestCode, int resultCode, jobject data) override;
+
+private:
+    QAndroidActivityResultReceiver *const q;
+};
+
+#endif

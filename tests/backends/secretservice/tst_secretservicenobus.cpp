@@ -15,11 +15,12 @@
 
 namespace {
 
-// The files below directory that hold secret anywhere in their bytes.
+// The regular files below directory that hold secret anywhere in their bytes. Others' pipes and
+// sockets are left alone: opening one can block, and no secret is kept in them.
 QStringList filesHolding(const QString &directory, const QByteArray &secret)
 {
     QStringList holding;
-    QDirIterator files(directory, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    QDirIterator files(directory, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (files.hasNext()) {
         QFile file(files.next());
         if (file.open(QIODevice::ReadOnly) && file.readAll().contains(secret))
@@ -53,6 +54,9 @@ void TestSecretServiceNoBus::initTestCase()
     // Read by the first use of the session bus, which this process has not made yet.
     qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/pantrelle-no-bus");
     QVERIFY(qEnvironmentVariableIsEmpty("PANTRELLE_BACKEND"));
+    // The test's own temporary directory (TMPDIR, set by the build), so that the scan for the
+    // secret covers every temporary file the jobs could make and nothing of other processes.
+    QVERIFY(QDir().mkpath(qEnvironmentVariable("TMPDIR", QDir::tempPath())));
 }
 
 void TestSecretServiceNoBus::everyJobFails()

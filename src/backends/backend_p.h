@@ -12,6 +12,7 @@ class WritePasswordJobPrivate;
 class DeletePasswordJobPrivate;
 class ListPasswordsJobPrivate;
 class DeleteAllPasswordsJobPrivate;
+class MovePasswordJobPrivate;
 
 // The platform's side of the jobs. Each job's scheduledStart() hands its run to one of these
 // operations, which reads the job's own state and ends the run, at once or later from the job's
@@ -27,6 +28,7 @@ public:
     virtual void deletePassword(DeletePasswordJobPrivate *job) const = 0;
     virtual void listPasswords(ListPasswordsJobPrivate *job) const = 0;
     virtual void deleteAllPasswords(DeleteAllPasswordsJobPrivate *job) const = 0;
+    virtual void movePassword(MovePasswordJobPrivate *job) const = 0;
 
 protected:
     // Backends are constants of their own files, never deleted through this type.

@@ -7,6 +7,7 @@
 #include "jobs/deleteallpasswordsjob_p.h"
 #include "jobs/deletepasswordjob_p.h"
 #include "jobs/listpasswordsjob_p.h"
+#include "jobs/movepasswordjob_p.h"
 #include "jobs/readpasswordjob_p.h"
 #include "jobs/writepasswordjob_p.h"
 
@@ -49,6 +50,11 @@ void UnknownBackend::listPasswords(ListPasswordsJobPrivate *job) const
 }
 
 void UnknownBackend::deleteAllPasswords(DeleteAllPasswordsJobPrivate *job) const
+{
+    refuse(job);
+}
+
+void UnknownBackend::movePassword(MovePasswordJobPrivate *job) const
 {
     refuse(job);
 }

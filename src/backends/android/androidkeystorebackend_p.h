@@ -23,6 +23,7 @@ public:
     void deletePassword(DeletePasswordJobPrivate *job) const override;
     void listPasswords(ListPasswordsJobPrivate *job) const override;
     void deleteAllPasswords(DeleteAllPasswordsJobPrivate *job) const override;
+    void movePassword(MovePasswordJobPrivate *job) const override;
 };
 
 const Backend &androidKeyStoreBackend();

@@ -34,6 +34,7 @@ public:
     void deletePassword(DeletePasswordJobPrivate *job) const override;
     void listPasswords(ListPasswordsJobPrivate *job) const override;
     void deleteAllPasswords(DeleteAllPasswordsJobPrivate *job) const override;
+    void movePassword(MovePasswordJobPrivate *job) const override;
 
     // The client of the calling thread, made on its first use there and destroyed when the
     // thread ends: opening a session costs a key agreement and several round trips.

@@ -108,8 +108,12 @@ MoveStep sealUnderNewKey(const java::security::KeyStore &keyStore, const QString
     const Protections madeWith =
         generation.inStrongBox ? target.protections : target.protections & ~Protections(StrongBox);
     const KeyStoreResult sealed = sealUnderProtectedKey(generation.key, alias, secret, madeWith);
-    if (sealed.error != NoError)
+    if (sealed.error != NoError) {
+        // A staging key that holds nothing would only take a place among the application's keys.
+        if (next == MoveStep::SaveStaged)
+            keyStore.deleteEntry(alias);
         return failedStep(sealed);
+    }
     MoveStep step;
     step.result = KeyStoreResult::success(QByteArray(), sealed.security);
     step.next = next;

@@ -104,9 +104,10 @@ enum Error {
      */
     TooManyKeys = 11,
     /**
-     * A write asked for protections that the device or the entry cannot give: the device's API
-     * level lacks them, user authentication on every use was asked for, or the entry is kept
-     * under a key without protections. Nothing was stored.
+     * A write or a move asked for protections that the device or the entry cannot give: the
+     * device's API level lacks them, user authentication on every use was asked for, or the entry
+     * is kept under a key without protections (MovePasswordJob moves it). A move that asks for none,
+     * and every move on a desktop's keyring, fail so too. Nothing was stored.
      */
     ProtectionUnavailable = 12
 };
@@ -880,9 +881,7 @@ public:
  * | UserNotAuthenticated | "The entry's key needs the user to authenticate or the device to be unlocked" |
  * | KeyStoreBusy | "The keystore is busy; try again later" |
  * | TooManyKeys | "The keystore holds too many keys for a new entry" |
- *
- * On a Linux desktop the keyring has no such protections, and every move ends with
- * ProtectionUnavailable and "The desktop keyring keeps no protected entries".
+ * | ProtectionUnavailable | "The desktop keyring keeps no protected entries": on a Linux desktop, whose keyring has no such protections, every move ends so |
  *
  * The messages are translated under the context "Pantrelle::MovePasswordJobPrivate", those of
  * reading the entry under "Pantrelle::ReadPasswordJobPrivate", those of making the protected key

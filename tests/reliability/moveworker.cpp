@@ -17,6 +17,7 @@
 //                                                   itself before its N-th change
 //   moveworker SETTINGS verify SERVICE KEY|* KEYS...  reads KEYS and lists SERVICE, moves again,
 //                                                   then reads and lists once more
+// With MOVEWORKER_BACKGROUND=1 every job's key store work runs in the background.
 //
 // A change is what a kill can cut between: a save of the settings file (its rename into place)
 // and a change of the key store (an entry file renamed into place or removed).
@@ -171,6 +172,7 @@ int main(int argc, char *argv[])
     watched().keyStoreDirectory =
         QFile::encodeName(QFileInfo(qEnvironmentVariable("PANTRELLE_HOST_KEYSTORE")).absoluteFilePath());
     watched().killBefore = qEnvironmentVariableIntValue("KILL_BEFORE_CHANGE");
+    Pantrelle::Job::setDefaultKeyStoreInBackground(qEnvironmentVariableIntValue("MOVEWORKER_BACKGROUND") == 1);
     const QString mode = arguments.at(2);
     const QString service = arguments.at(3);
     if (mode == QLatin1String("setup"))

@@ -44,10 +44,12 @@ QProcessEnvironment moveEnvironment(const QString &keyStoreDirectory)
 
 // Runs the move's helper to its end, or to its kill; its lines, or none when it could not start.
 QList<QStringList> runMoveWorker(const QString &directory, const QStringList &arguments, int killBefore = 0,
-                                 QProcess::ExitStatus *exitStatus = nullptr)
+                                 QProcess::ExitStatus *exitStatus = nullptr, bool inBackground = false)
 {
     QProcess helper;
     QProcessEnvironment environment = moveEnvironment(directory + QStringLiteral("/keystore"));
+    if (inBackground)
+        environment.insert(QStringLiteral("MOVEWORKER_BACKGROUND"), QStringLiteral("1"));
     if (killBefore > 0)
         environment.insert(QStringLiteral("KILL_BEFORE_CHANGE"), QString::number(killBefore));
     helper.setProcessEnvironment(environment);
@@ -227,23 +229,31 @@ void TestKillConsistency::entriesSurviveSigkillWhole()
 void TestKillConsistency::movesSurviveSigkillAtEveryChange_data()
 {
     QTest::addColumn<QString>("moved");
+    QTest::addColumn<bool>("inBackground");
     QTest::addColumn<int>("killBefore");
 
+    struct Scenario
+    {
+        const char *name;
+        QString moved;
+        bool inBackground;
+    };
+    const Scenario scenarios[] = {{"one entry", QStringLiteral("e1"), false},
+                                  {"one entry in the background", QStringLiteral("e1"), true},
+                                  {"whole service", QStringLiteral("*"), false}};
     // A move that runs to its end tells how many changes it makes, and of what.
-    const QList<QPair<QString, QString>> scenarios{{QStringLiteral("one entry"), QStringLiteral("e1")},
-                                                   {QStringLiteral("whole service"), QStringLiteral("*")}};
-    for (const auto &scenario : scenarios) {
+    for (const Scenario &scenario : scenarios) {
         QTemporaryDir counting;
         QVERIFY(setUpMoveEntries(counting.path()));
-        const QList<QStringList> lines = runMoveWorker(counting.path(), {QStringLiteral("move"), service, scenario.second});
+        const QList<QStringList> lines = runMoveWorker(counting.path(), {QStringLiteral("move"), service, scenario.moved},
+                                                       0, nullptr, scenario.inBackground);
         QVERIFY2(!lines.isEmpty() && lines.last() == QStringList{QStringLiteral("moved")},
                  "the move did not run to its end");
         for (const QStringList &line : lines) {
             if (line.first() != QLatin1String("change"))
                 continue;
-            QTest::addRow("%s, before change %s (%s)", qPrintable(scenario.first), qPrintable(line.at(1)),
-                          qPrintable(line.at(2)))
-                << scenario.second << line.at(1).toInt();
+            QTest::addRow("%s, before change %s (%s)", scenario.name, qPrintable(line.at(1)), qPrintable(line.at(2)))
+                << scenario.moved << scenario.inBackground << line.at(1).toInt();
         }
     }
 }
@@ -253,6 +263,7 @@ void TestKillConsistency::movesSurviveSigkillAtEveryChange_data()
 void TestKillConsistency::movesSurviveSigkillAtEveryChange()
 {
     QFETCH(QString, moved);
+    QFETCH(bool, inBackground);
     QFETCH(int, killBefore);
 
     QTemporaryDir row;
@@ -261,7 +272,8 @@ void TestKillConsistency::movesSurviveSigkillAtEveryChange()
     const QMap<QString, QVariant> before = settingsValues(file);
 
     QProcess::ExitStatus status = QProcess::NormalExit;
-    const QList<QStringList> killed = runMoveWorker(row.path(), {QStringLiteral("move"), service, moved}, killBefore, &status);
+    const QList<QStringList> killed =
+        runMoveWorker(row.path(), {QStringLiteral("move"), service, moved}, killBefore, &status, inBackground);
     QCOMPARE(status, QProcess::CrashExit);
     QVERIFY(!killed.isEmpty());
 

@@ -74,6 +74,37 @@
     </message>
 </context>
 <context>
+    <name>Pantrelle::MovePasswordJobPrivate</name>
+    <message>
+        <source>Could not open keystore</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The moved secret did not read back as it was</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Could not remove private key from keystore</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Entry not found</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Could not list the keystore&apos;s entries</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>A move needs the protections to move the entry to</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The desktop keyring keeps no protected entries</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>Pantrelle::PlainTextStore</name>
     <message>
         <source>Could not store data in settings: access error</source>

@@ -105,11 +105,12 @@ enum Error {
      */
     TooManyKeys = 11,
     /**
-     * A write asked for protections that the device or the entry cannot give: the device's API
-     * level lacks them, user authentication on every use was asked for, or the entry is kept
-     * under a key without protections. Nothing was stored. For an AuthenticateUserJob: the
-     * device has no credential to confirm (no secure lock screen, an API level below 21, or the
-     * desktop keyring).
+     * A write or a move asked for protections that the device or the entry cannot give: the
+     * device's API level lacks them, user authentication on every use was asked for, or the entry
+     * is kept under a key without protections (MovePasswordJob moves it). A move that asks for none,
+     * and every move on a desktop's keyring, fail so too. Nothing was stored. For an
+     * AuthenticateUserJob: the device has no credential to confirm (no secure lock screen, an API
+     * level below 21, or the desktop keyring).
      */
     ProtectionUnavailable = 12
 };
@@ -173,6 +174,7 @@ class DeletePasswordJobPrivate;
 class ListPasswordsJobPrivate;
 class DeleteAllPasswordsJobPrivate;
 class AuthenticateUserJobPrivate;
+class MovePasswordJobPrivate;
 class JobExecutor;
 
 /**
@@ -445,6 +447,7 @@ private:
     friend class ListPasswordsJobPrivate;
     friend class DeleteAllPasswordsJobPrivate;
     friend class AuthenticateUserJobPrivate;
+    friend class MovePasswordJobPrivate;
     friend class JobExecutor;
 };
 
@@ -914,6 +917,116 @@ public:
      * @brief Shows @p description below the title; an empty one leaves the platform's own text.
      */
     void setDescription(const QString &description);
+};
+
+/**
+ * @class MovePasswordJob keychain.h <pantrelle/keychain.h>
+ * @brief Moves an entry, or every entry of a service, from the form without protections to a
+ * protected one.
+ *
+ * An entry written without protections keeps its RSA key pair, and a protected write onto it
+ * fails with ProtectionUnavailable. This job moves it: it reads the secret, keeps it aside under a
+ * staging key made with the target protections, replaces the key pair with a protected key under
+ * the entry's own alias and stores the secret under it, as WritePasswordJob::setProtections()
+ * would have. The entry's key and data mode stay; the secret never leaves the process in the
+ * clear.
+ *
+ * The move is safe against a kill at any point. The old entry stays readable until its secret
+ * has been read back from the staging key, and the staging copy stays until the new entry has
+ * been read back. A read, a listing and a delete in between find the entry exactly once, with its
+ * secret; the next move of the entry, or a write of it, finishes what was left. An entry that is
+ * protected already is left as it is, and the job reports what its key enforces.
+ *
+ * With allEntries() the job moves every complete entry of the service (as ListPasswordsJob finds
+ * them) one after the other, goes on past an entry that fails and reports the first failure; the
+ * key plays no part then. Other entries are never changed.
+ *
+ * The move needs API level 23, and one key more than the service has for as long as it runs.
+ *
+ * | error() | errorString() |
+ * |---|---|
+ * | OperationFailed | "Service not supported: its name gives no settings file inside the configuration directory" (nothing is touched) |
+ * | ProtectionUnavailable | "A move needs the protections to move the entry to" (nothing is touched) |
+ * | EntryNotFound | "Entry not found" |
+ * | AccessError | "Could not open keystore" |
+ * | AccessError | "Could not list the keystore's entries" |
+ * | AccessError | "Could not read data from settings: access error" |
+ * | OperationFailed | "Could not read data from settings: format error" |
+ * | AccessError | "Could not retrieve private key from keystore" |
+ * | OperationFailed | "Could not create decryption cipher" |
+ * | OperationFailed | "Could not decrypt data" |
+ * | AccessError | "Could not retrieve the entry's key from keystore" |
+ * | OperationFailed | "The moved secret did not read back as it was" |
+ * | OperationFailed | "Could not remove private key from keystore" |
+ * | AccessError | "Could not store data in settings: access error" |
+ * | OperationFailed | "Could not store data in settings: format error" |
+ * | ProtectionUnavailable | "Protected entries need Android 6.0 (API 23) or later" |
+ * | ProtectionUnavailable | "An unlocked device and StrongBox need Android 9 (API 28) or later" |
+ * | ProtectionUnavailable | "Invalidation by biometric enrolment needs Android 11 (API 30) or later" |
+ * | ProtectionUnavailable | "User authentication needs a validity of at least one second: authentication on every use is not offered" |
+ * | ProtectionUnavailable | "Invalidation by biometric enrolment needs user authentication" |
+ * | OperationFailed | "Could not create private key generator" |
+ * | OperationFailed | "Could not generate new protected key" |
+ * | OperationFailed | "Could not encrypt data" |
+ * | KeyInvalidated | "The entry's key was invalidated by the key store; the entry must be deleted" |
+ * | UserNotAuthenticated | "The entry's key needs the user to authenticate or the device to be unlocked" |
+ * | KeyStoreBusy | "The keystore is busy; try again later" |
+ * | TooManyKeys | "The keystore holds too many keys for a new entry" |
+ * | ProtectionUnavailable | "The desktop keyring keeps no protected entries": on a Linux desktop, whose keyring has no such protections, every move ends so |
+ *
+ * The messages are translated under the context "Pantrelle::MovePasswordJobPrivate", those of
+ * reading the entry under "Pantrelle::ReadPasswordJobPrivate", those of making the protected key
+ * and of the protections asked for under "Pantrelle::WritePasswordJobPrivate", those of the
+ * settings under "Pantrelle::PlainTextStore".
+ */
+class PANTRELLE_EXPORT MovePasswordJob : public Job
+{
+    Q_OBJECT
+public:
+    /**
+     * @brief Creates a move of an entry of @p service; name the entry with setKey(), or ask for
+     * every entry with setAllEntries().
+     *
+     * The protections and the validity start as WritePasswordJob::defaultProtections() and
+     * WritePasswordJob::defaultUserAuthenticationValidity().
+     */
+    explicit MovePasswordJob(const QString &service, QObject *parent = nullptr);
+
+    /** Destroys the job. */
+    ~MovePasswordJob() override;
+
+    /** @brief Whether the job moves every entry of the service; false by default. */
+    bool allEntries() const;
+    /** @brief Sets allEntries(); the job reads it when it runs. */
+    void setAllEntries(bool allEntries);
+
+    /**
+     * @brief The protections of the entry's new key, as in WritePasswordJob::setProtections().
+     */
+    Protections protections() const;
+    /**
+     * @brief Sets protections(); at least one is needed, or the job fails with
+     * ProtectionUnavailable. A device that lacks one makes the job fail before the entry changes.
+     */
+    void setProtections(Protections protections);
+
+    /** @brief As WritePasswordJob::userAuthenticationValidity(). */
+    int userAuthenticationValidity() const;
+    /** @brief Sets userAuthenticationValidity(); it counts only with UserAuthentication. */
+    void setUserAuthenticationValidity(int seconds);
+
+    /**
+     * @brief Where the key store keeps the moved entry's key; UnknownSecurityLevel before a
+     * successful move of one entry, and for a move of every entry.
+     */
+    SecurityLevel securityLevel() const;
+
+    /**
+     * @brief The protections that hold for the moved entry's key, as
+     * WritePasswordJob::achievedProtections() tells them; none before a successful move of one
+     * entry, and for a move of every entry.
+     */
+    Protections achievedProtections() const;
 };
 
 /**

@@ -13,6 +13,7 @@ class DeletePasswordJobPrivate;
 class ListPasswordsJobPrivate;
 class DeleteAllPasswordsJobPrivate;
 class AuthenticateUserJobPrivate;
+class MovePasswordJobPrivate;
 
 // The platform's side of the jobs. Each job's scheduledStart() hands its run to one of these
 // operations, which reads the job's own state and ends the run, at once or later from the job's
@@ -31,6 +32,7 @@ public:
     // Has the user authenticate for keys bound to user authentication; a store whose entries
     // need no such thing refuses with an error that says so.
     virtual void authenticateUser(AuthenticateUserJobPrivate *job) const = 0;
+    virtual void movePassword(MovePasswordJobPrivate *job) const = 0;
 
 protected:
     // Backends are constants of their own files, never deleted through this type.

@@ -8,6 +8,7 @@
 #include "jobs/deleteallpasswordsjob_p.h"
 #include "jobs/deletepasswordjob_p.h"
 #include "jobs/listpasswordsjob_p.h"
+#include "jobs/movepasswordjob_p.h"
 #include "jobs/readpasswordjob_p.h"
 #include "jobs/writepasswordjob_p.h"
 
@@ -55,6 +56,11 @@ void UnknownBackend::deleteAllPasswords(DeleteAllPasswordsJobPrivate *job) const
 }
 
 void UnknownBackend::authenticateUser(AuthenticateUserJobPrivate *job) const
+{
+    refuse(job);
+}
+
+void UnknownBackend::movePassword(MovePasswordJobPrivate *job) const
 {
     refuse(job);
 }

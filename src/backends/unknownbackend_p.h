@@ -28,6 +28,7 @@ public:
     void listPasswords(ListPasswordsJobPrivate *job) const override;
     void deleteAllPasswords(DeleteAllPasswordsJobPrivate *job) const override;
     void authenticateUser(AuthenticateUserJobPrivate *job) const override;
+    void movePassword(MovePasswordJobPrivate *job) const override;
 };
 
 const Backend &unknownBackend();

@@ -39,6 +39,46 @@ QString dataKey(const QString &key)
     return key + dataSuffix;
 }
 
+QString stagedTypeKey(const QString &key)
+{
+    return key + QLatin1String("/stagedType");
+}
+
+QString stagedDataKey(const QString &key)
+{
+    return key + QLatin1String("/stagedData");
+}
+
+// The values that a save sets for key's entry: its own two and the two a move stages.
+void appendEntryValues(QList<QPair<QString, QVariant>> *values, const QString &key,
+                       const PlainTextStore::StoredValues &entry)
+{
+    *values << qMakePair(typeKey(key), entry.type) << qMakePair(dataKey(key), entry.data)
+            << qMakePair(stagedTypeKey(key), entry.stagedType) << qMakePair(stagedDataKey(key), entry.stagedData);
+}
+
+// QSettings removes a key with every key below it, and those may be another entry's values
+// ("a/stagedType/data" is the data of the key "a/stagedType"): they are put back.
+void removeValueOnly(QSettings *settings, const QString &name)
+{
+    if (!settings->contains(name))
+        return;
+    settings->beginGroup(name);
+    const QStringList below = settings->allKeys();
+    QList<QPair<QString, QVariant>> kept;
+    kept.reserve(below.size());
+    for (const QString &key : below)
+        kept.append(qMakePair(key, settings->value(key)));
+    settings->endGroup();
+    settings->remove(name);
+    if (kept.isEmpty())
+        return;
+    settings->beginGroup(name);
+    for (const auto &value : qAsConst(kept))
+        settings->setValue(value.first, value.second);
+    settings->endGroup();
+}
+
 } // namespace
 
 PlainTextStore::PlainTextStore(const QString &service, QSettings *settings)
@@ -111,7 +151,7 @@ DataMode PlainTextStore::readMode(const QString &key)
 
 void PlainTextStore::write(const QString &key, const QByteArray &data, DataMode mode)
 {
-    save({{typeKey(key), dataModeToString(mode)}, {dataKey(key), data}}, storeAccessError, storeFormatError);
+    restore(key, {dataModeToString(mode), data, QVariant(), QVariant()});
 }
 
 bool PlainTextStore::keepsKey(const QString &key) const
@@ -150,15 +190,16 @@ QStringList PlainTextStore::entryKeys()
 void PlainTextStore::removeEntries(const QStringList &keys)
 {
     QList<QPair<QString, QVariant>> removals;
-    removals.reserve(2 * keys.size());
+    removals.reserve(4 * keys.size());
     for (const QString &key : keys)
-        removals << qMakePair(typeKey(key), QVariant()) << qMakePair(dataKey(key), QVariant());
+        appendEntryValues(&removals, key, StoredValues());
     save(removals, deleteAccessError, deleteFormatError);
 }
 
 PlainTextStore::StoredValues PlainTextStore::storedValues(const QString &key) const
 {
-    return {activeSettings->value(typeKey(key)), activeSettings->value(dataKey(key))};
+    return {activeSettings->value(typeKey(key)), activeSettings->value(dataKey(key)),
+            activeSettings->value(stagedTypeKey(key)), activeSettings->value(stagedDataKey(key))};
 }
 
 void PlainTextStore::restore(const QString &key, const StoredValues &values)
@@ -169,9 +210,9 @@ void PlainTextStore::restore(const QString &key, const StoredValues &values)
 void PlainTextStore::restoreEntries(const QList<QPair<QString, StoredValues>> &entries)
 {
     QList<QPair<QString, QVariant>> values;
-    values.reserve(2 * entries.size());
+    values.reserve(4 * entries.size());
     for (const auto &entry : entries)
-        values << qMakePair(typeKey(entry.first), entry.second.type) << qMakePair(dataKey(entry.first), entry.second.data);
+        appendEntryValues(&values, entry.first, entry.second);
     save(values, storeAccessError, storeFormatError);
 }
 
@@ -195,7 +236,7 @@ void PlainTextStore::save(const QList<QPair<QString, QVariant>> &values, const c
         }
         for (const auto &value : values) {
             if (value.second.isNull())
-                activeSettings->remove(value.first);
+                removeValueOnly(activeSettings, value.first);
             else
                 activeSettings->setValue(value.first, value.second);
         }

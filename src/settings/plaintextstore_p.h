@@ -70,14 +70,19 @@ public:
     // Removes the entries of keys and saves the settings once.
     void removeEntries(const QStringList &keys);
 
-    // An entry's values as they are stored, null where one is missing, to put back unchanged.
+    // An entry's values as they are stored, null where one is missing, to put back unchanged. A
+    // move keeps the entry's secret aside under key + "/stagedType" and key + "/stagedData" while it
+    // replaces the entry's key; every write and delete removes them with the entry's own values.
     struct StoredValues
     {
         QVariant type;
         QVariant data;
+        QVariant stagedType;
+        QVariant stagedData;
     };
     StoredValues storedValues(const QString &key) const;
-    // Puts back what storedValues() returned; reports as write() does.
+    // Sets key's four values to values, removing those that are null, in one save; reports as
+    // write() does.
     void restore(const QString &key, const StoredValues &values);
     // The same for several entries, with one save of the settings.
     void restoreEntries(const QList<QPair<QString, StoredValues>> &entries);
@@ -87,7 +92,8 @@ public:
     QString errorString() const;
 
 private:
-    // Sets each key to its value, or removes it where the value is null, and saves the settings.
+    // Sets each key to its value, or removes it where the value is null, and saves the settings. A
+    // removal keeps the values below the key, which belong to other entries.
     void save(const QList<QPair<QString, QVariant>> &values, const char *accessErrorMessage,
               const char *formatErrorMessage);
     void reportStatus(const char *accessErrorMessage, const char *formatErrorMessage);

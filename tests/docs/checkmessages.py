@@ -15,8 +15,8 @@ must say the same; each DOCUMENT (a page or a header) may hold further tables th
 messages. The rules:
 
 1. Every message of the errors table is a source text of the template, under the context of the
-   private class of each job that its row names, or under "Pantrelle::PlainTextStore", whose
-   settings messages every job may report.
+   private class of each job that its row names, or of a job whose messages it borrows (BORROWED),
+   or under "Pantrelle::PlainTextStore", whose settings messages every job may report.
 2. Every source text of the template appears in the errors table: one of a job's private class
    for that job, one of "Pantrelle::PlainTextStore" for some job. One of a store's context
    appears in the store table under that store; a row whose error is "-" quotes a text the
@@ -47,6 +47,12 @@ JOBS = {
     "list": "ListPasswordsJob",
     "delete all": "DeleteAllPasswordsJob",
     "authenticate": "AuthenticateUserJob",
+    "move": "MovePasswordJob",
+}
+# Jobs that report messages of other jobs' classes as well: a move reads and writes the entry
+# with the read's and the write's own steps.
+BORROWED = {
+    "move": ("ReadPasswordJob", "WritePasswordJob"),
 }
 
 
@@ -167,10 +173,11 @@ def main() -> int:
                 problems.append(f"{errors_page}: {message!r} stands with {error_of[message]} and with {error}")
     for job, pairs in rows.items():
         context = f"Pantrelle::{JOBS.get(job, '?')}Private"
+        contexts = [context, SETTINGS_CONTEXT] + [f"Pantrelle::{name}Private" for name in BORROWED.get(job, ())]
         for error, message in pairs:
-            if (context, message) not in messages and (SETTINGS_CONTEXT, message) not in messages:
+            if not any((name, message) in messages for name in contexts):
                 problems.append(f"{errors_page}: {job} reports {message!r}, which the template has "
-                                f"under neither {context} nor {SETTINGS_CONTEXT}")
+                                f"under none of {', '.join(contexts)}")
             if error_of.setdefault(message, error) != error:
                 problems.append(f"{errors_page}: {message!r} stands with {error_of[message]} and with {error}")
 

@@ -75,6 +75,9 @@ void TestExports::symbol_data()
         "Pantrelle::DeleteAllPasswordsJob::staticMetaObject",
         "Pantrelle::ListPasswordsJobPrivate::scheduledStart()",
         "Pantrelle::DeleteAllPasswordsJobPrivate::scheduledStart()",
+        "Pantrelle::MovePasswordJob::MovePasswordJob(QString const&, QObject*)",
+        "Pantrelle::MovePasswordJob::staticMetaObject",
+        "Pantrelle::MovePasswordJobPrivate::scheduledStart()",
         "Pantrelle::PlainTextStore::keepsKey(QString const&) const",
         "Pantrelle::PlainTextStore::entryKeys()",
         "Pantrelle::PlainTextStore::removeEntries(" PANTRELLE_STRING_LIST " const&)",
@@ -197,8 +200,8 @@ void TestExports::nothingElse()
         "^((vtable|typeinfo|typeinfo name) for )?"
         "(Pantrelle::(Job|ReadPasswordJob|WritePasswordJob|DeletePasswordJob|JobPrivate|ReadPasswordJobPrivate|"
         "WritePasswordJobPrivate|DeletePasswordJobPrivate|ListPasswordsJob|ListPasswordsJobPrivate|DeleteAllPasswordsJob|"
-        "DeleteAllPasswordsJobPrivate|AuthenticateUserJob|AuthenticateUserJobPrivate|JobExecutor|PlainTextStore|java|"
-        "javax|android)\\b|"
+        "DeleteAllPasswordsJobPrivate|AuthenticateUserJob|AuthenticateUserJobPrivate|MovePasswordJob|MovePasswordJobPrivate|"
+        "JobExecutor|PlainTextStore|java|javax|android)\\b|"
         "GnomeKeyring\\b|Pantrelle::isAvailable\\(\\)$)"));
     QStringList unlisted;
     for (const QString &symbol : qAsConst(exported)) {

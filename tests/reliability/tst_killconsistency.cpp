@@ -27,6 +27,70 @@ const int killCount = 60;
 // Long enough for a few jobs, including key pair generation, before the kill.
 const int longestLifeAfterFirstJobMs = 1500;
 
+// The entries of the move's kill table: the service's own, and one of another service that shares
+// the settings file. Values that start with "text:" are written as text.
+const QStringList movedEntries{QStringLiteral("e0=first secret"), QStringLiteral("e1=text:second secret"),
+                               QStringLiteral("e2=") + QString(400, QLatin1Char('x'))};
+const QString otherService = QStringLiteral("org.pantrelle.reliability.other");
+const QString otherKey = QStringLiteral("other");
+
+// The move's helper runs as a device with StrongBox, where the key store keeps protected keys.
+QProcessEnvironment moveEnvironment(const QString &keyStoreDirectory)
+{
+    QProcessEnvironment environment = helperEnvironment(keyStoreDirectory);
+    environment.insert(QStringLiteral("PANTRELLE_HOST_API_LEVEL"), QStringLiteral("28"));
+    return environment;
+}
+
+// Runs the move's helper to its end, or to its kill; its lines, or none when it could not start.
+QList<QStringList> runMoveWorker(const QString &directory, const QStringList &arguments, int killBefore = 0,
+                                 QProcess::ExitStatus *exitStatus = nullptr, bool inBackground = false)
+{
+    QProcess helper;
+    QProcessEnvironment environment = moveEnvironment(directory + QStringLiteral("/keystore"));
+    if (inBackground)
+        environment.insert(QStringLiteral("MOVEWORKER_BACKGROUND"), QStringLiteral("1"));
+    if (killBefore > 0)
+        environment.insert(QStringLiteral("KILL_BEFORE_CHANGE"), QString::number(killBefore));
+    helper.setProcessEnvironment(environment);
+    helper.start(QStringLiteral(MOVEWORKER), QStringList{directory + QStringLiteral("/entries.ini")} + arguments);
+    if (!helper.waitForStarted() || !helper.waitForFinished(120000))
+        return {};
+    if (exitStatus)
+        *exitStatus = helper.exitStatus();
+    QByteArray output = helper.readAllStandardOutput();
+    return takeLines(&output);
+}
+
+QStringList movedKeys()
+{
+    QStringList keys;
+    for (const QString &entry : movedEntries)
+        keys.append(entry.section(QLatin1Char('='), 0, 0));
+    return keys;
+}
+
+// Every settings value of the file, as a fresh reader finds it.
+QMap<QString, QVariant> settingsValues(const QString &file)
+{
+    QSettings settings(file, QSettings::IniFormat);
+    QMap<QString, QVariant> values;
+    const QStringList names = settings.allKeys();
+    for (const QString &name : names)
+        values.insert(name, settings.value(name));
+    return values;
+}
+
+bool setUpMoveEntries(const QString &directory)
+{
+    QProcess::ExitStatus status = QProcess::CrashExit;
+    runMoveWorker(directory, QStringList{QStringLiteral("setup"), service} + movedEntries, 0, &status);
+    if (status != QProcess::NormalExit)
+        return false;
+    runMoveWorker(directory, {QStringLiteral("setup"), otherService, otherKey + QStringLiteral("=unrelated")}, 0, &status);
+    return status == QProcess::NormalExit;
+}
+
 struct InFlight
 {
     bool deleting = false;
@@ -43,6 +107,8 @@ class TestKillConsistency : public QObject
 private Q_SLOTS:
     void initTestCase();
     void entriesSurviveSigkillWhole();
+    void movesSurviveSigkillAtEveryChange_data();
+    void movesSurviveSigkillAtEveryChange();
 
 private:
     // Applies what the helper acknowledged; false on a line that reports a failed job.
@@ -158,6 +224,102 @@ void TestKillConsistency::entriesSurviveSigkillWhole()
           killCount, killsMidJob, acknowledged, interruptedStatesSeen);
     // Kills that only ever hit the gaps between jobs would prove little.
     QVERIFY(killsMidJob > killCount / 2);
+}
+
+void TestKillConsistency::movesSurviveSigkillAtEveryChange_data()
+{
+    QTest::addColumn<QString>("moved");
+    QTest::addColumn<bool>("inBackground");
+    QTest::addColumn<int>("killBefore");
+
+    struct Scenario
+    {
+        const char *name;
+        QString moved;
+        bool inBackground;
+    };
+    const Scenario scenarios[] = {{"one entry", QStringLiteral("e1"), false},
+                                  {"one entry in the background", QStringLiteral("e1"), true},
+                                  {"whole service", QStringLiteral("*"), false}};
+    // A move that runs to its end tells how many changes it makes, and of what.
+    for (const Scenario &scenario : scenarios) {
+        QTemporaryDir counting;
+        QVERIFY(setUpMoveEntries(counting.path()));
+        const QList<QStringList> lines = runMoveWorker(counting.path(), {QStringLiteral("move"), service, scenario.moved},
+                                                       0, nullptr, scenario.inBackground);
+        QVERIFY2(!lines.isEmpty() && lines.last() == QStringList{QStringLiteral("moved")},
+                 "the move did not run to its end");
+        for (const QStringList &line : lines) {
+            if (line.first() != QLatin1String("change"))
+                continue;
+            QTest::addRow("%s, before change %s (%s)", scenario.name, qPrintable(line.at(1)), qPrintable(line.at(2)))
+                << scenario.moved << scenario.inBackground << line.at(1).toInt();
+        }
+    }
+}
+
+// Killed before any change it makes, a move leaves every entry reading its secret and listed once,
+// the next move completes it, and the entries it does not move keep their stored values.
+void TestKillConsistency::movesSurviveSigkillAtEveryChange()
+{
+    QFETCH(QString, moved);
+    QFETCH(bool, inBackground);
+    QFETCH(int, killBefore);
+
+    QTemporaryDir row;
+    QVERIFY(setUpMoveEntries(row.path()));
+    const QString file = row.filePath(QStringLiteral("entries.ini"));
+    const QMap<QString, QVariant> before = settingsValues(file);
+
+    QProcess::ExitStatus status = QProcess::NormalExit;
+    const QList<QStringList> killed =
+        runMoveWorker(row.path(), {QStringLiteral("move"), service, moved}, killBefore, &status, inBackground);
+    QCOMPARE(status, QProcess::CrashExit);
+    QVERIFY(!killed.isEmpty());
+
+    // In a fresh process: reads and a listing, the move once more, then reads and a listing again.
+    const QList<QStringList> verified = runMoveWorker(row.path(), QStringList{QStringLiteral("verify"), service, moved} + movedKeys());
+    QStringList expected;
+    for (const QString &entry : movedEntries) {
+        const QString value = entry.section(QLatin1Char('='), 1);
+        // The helper marks what reads back as text the way the entry's value says it was written.
+        expected << QStringLiteral("read %1 %2").arg(toHex(entry.section(QLatin1Char('='), 0, 0).toUtf8()),
+                                                      toHex(value.toUtf8()));
+    }
+    // The other service's entry in the shared settings has no key pair of this service.
+    expected << QStringLiteral("listed %1 - %2").arg(toHex(movedKeys().join(QLatin1Char('\n')).toUtf8()),
+                                                      toHex(otherKey.toUtf8()));
+    const QStringList look = expected;
+    expected = look + QStringList{QStringLiteral("moved")} + look;
+    QStringList got;
+    for (const QStringList &line : verified) {
+        if (line.first() != QLatin1String("change"))
+            got.append(line.join(QLatin1Char(' ')));
+    }
+    QCOMPARE(got, expected);
+
+    // The entries moved are protected and nothing of the move is left; the others are as they were.
+    const QMap<QString, QVariant> after = settingsValues(file);
+    const QStringList movedNow = moved == QLatin1String("*") ? movedKeys() : QStringList{moved};
+    for (auto value = before.cbegin(); value != before.cend(); ++value) {
+        const QString entryKey = value.key().section(QLatin1Char('/'), 0, 0);
+        if (movedNow.contains(entryKey))
+            continue;
+        QCOMPARE(after.value(value.key()), value.value());
+    }
+    for (const QString &entryKey : movedNow) {
+        QVERIFY(after.value(entryKey + QStringLiteral("/type")).toString().startsWith(QLatin1String("KeyStoreAesGcm:")));
+        QVERIFY(!after.contains(entryKey + QStringLiteral("/stagedType")));
+        QVERIFY(!after.contains(entryKey + QStringLiteral("/stagedData")));
+    }
+    QCOMPARE(after.size(), before.size());
+    PantrelleHost::setKeyStoreLocation(row.filePath(QStringLiteral("keystore")));
+    const QStringList aliases = JavaCalls::aliases(JavaCalls::openKeyStore());
+    QCOMPARE(aliases.filter(QStringLiteral("pantrelle_staging_")), QStringList());
+    QCOMPARE(aliases.size(), movedEntries.size() + 1);
+    QSettings settings(file, QSettings::IniFormat);
+    QCOMPARE(readEntry(&settings, otherService, otherKey).data, QByteArrayLiteral("unrelated"));
+    PantrelleHost::setKeyStoreLocation(directory.filePath(QStringLiteral("keystore")));
 }
 
 QTEST_GUILESS_MAIN(TestKillConsistency)

@@ -74,6 +74,8 @@ private Q_SLOTS:
     void containsLooksAtDataOnly_data();
     void containsLooksAtDataOnly();
     void removeDeletesBothValues();
+    void removeKeepsEntriesBelow();
+    void writeDropsStagedValues();
     void entryKeysAndRemoveEntries();
     void entryKeysOfBadSettingsAreReported_data();
     void entryKeysOfBadSettingsAreReported();
@@ -285,6 +287,45 @@ void TestPlainTextStore::removeDeletesBothValues()
 
     const auto settings = openSettings(settingsPath());
     QCOMPARE(settings->allKeys(), QStringList({"news/data", "news/type"}));
+}
+
+// QSettings removes a key with the keys below it, which are other entries' values.
+void TestPlainTextStore::removeKeepsEntriesBelow()
+{
+    {
+        const auto settings = openSettings(settingsPath());
+        PlainTextStore store(QStringLiteral("service"), settings.get());
+        for (const char *key : {"a", "a/type", "a/stagedData"})
+            store.write(QString::fromLatin1(key), QByteArray(key), DataMode::Binary);
+        store.restore(QStringLiteral("a"), {QStringLiteral("Binary"), QByteArray("a"), QStringLiteral("KeyStoreAesGcm:Binary"),
+                                            QByteArray("staged")});
+        store.remove(QStringLiteral("a"));
+        QCOMPARE(store.error(), NoError);
+    }
+    const auto settings = openSettings(settingsPath());
+    QCOMPARE(settings->allKeys(),
+             QStringList({"a/stagedData/data", "a/stagedData/type", "a/type/data", "a/type/type"}));
+    PlainTextStore store(QStringLiteral("service"), settings.get());
+    QCOMPARE(store.readData(QStringLiteral("a/type")), QByteArray("a/type"));
+    QCOMPARE(store.readData(QStringLiteral("a/stagedData")), QByteArray("a/stagedData"));
+}
+
+// What a move staged belongs to the value it moves; a write of a new value drops it.
+void TestPlainTextStore::writeDropsStagedValues()
+{
+    const auto settings = openSettings(settingsPath());
+    PlainTextStore store(QStringLiteral("service"), settings.get());
+    const PlainTextStore::StoredValues staged{QStringLiteral("Text"), QByteArray("old"),
+                                              QStringLiteral("KeyStoreAesGcm:Text"), QByteArray("aside")};
+    store.restore(QStringLiteral("mail"), staged);
+    const PlainTextStore::StoredValues stored = store.storedValues(QStringLiteral("mail"));
+    QCOMPARE(stored.stagedType, staged.stagedType);
+    QCOMPARE(stored.stagedData.toByteArray(), QByteArray("aside"));
+    QCOMPARE(store.entryKeys(), QStringList{QStringLiteral("mail")});
+
+    store.write(QStringLiteral("mail"), QByteArray("new"), DataMode::Text);
+    QCOMPARE(store.error(), NoError);
+    QCOMPARE(settings->allKeys(), QStringList({"mail/data", "mail/type"}));
 }
 
 // The keys come back as the settings keep them, and one removal of several writes them all out.

@@ -5,6 +5,7 @@
 #include "backends/android/androidkeystore_p.h"
 
 #include "backends/android/keyalias_p.h"
+#include "backends/android/stagingalias_p.h"
 
 namespace Pantrelle {
 
@@ -25,7 +26,8 @@ java::security::KeyStore::PrivateKeyEntry privateKeyEntry(const java::security::
         keyStore.getEntry(alias, java::security::KeyStore::ProtectionParameter(nullptr)));
 }
 
-bool serviceKeyPairs(const java::security::KeyStore &keyStore, const QString &service, QStringList *keys)
+bool serviceKeyPairs(const java::security::KeyStore &keyStore, const QString &service, QStringList *keys,
+                     QStringList *stagingAliases)
 {
     keys->clear();
     const java::util::Enumeration aliases = keyStore.aliases();
@@ -42,6 +44,8 @@ bool serviceKeyPairs(const java::security::KeyStore &keyStore, const QString &se
     for (const QString &alias : qAsConst(allAliases)) {
         if (alias.startsWith(prefix))
             keys->append(alias.mid(prefix.size()));
+        else if (stagingAliases && isStagingAlias(alias))
+            stagingAliases->append(alias);
     }
     return true;
 }

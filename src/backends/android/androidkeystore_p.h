@@ -32,8 +32,10 @@ java::security::KeyStore::PrivateKeyEntry privateKeyEntry(const java::security::
                                                            const QString &alias);
 
 // The keys of service's key pairs, each as the application spelt it, in the key store's order;
-// false when the key store cannot list its aliases.
-bool serviceKeyPairs(const java::security::KeyStore &keyStore, const QString &service, QStringList *keys);
+// false when the key store cannot list its aliases. With stagingAliases, the same walk gives the
+// staging aliases of every service's moves too.
+bool serviceKeyPairs(const java::security::KeyStore &keyStore, const QString &service, QStringList *keys,
+                     QStringList *stagingAliases = nullptr);
 
 // The length in bytes of one RSA block of key, which is that of its modulus; 0 when the modulus
 // cannot be read.

@@ -24,6 +24,7 @@ public:
     void listPasswords(ListPasswordsJobPrivate *job) const override;
     void deleteAllPasswords(DeleteAllPasswordsJobPrivate *job) const override;
     void authenticateUser(AuthenticateUserJobPrivate *job) const override;
+    void movePassword(MovePasswordJobPrivate *job) const override;
 };
 
 const Backend &androidKeyStoreBackend();

@@ -5,6 +5,7 @@
 #include "backends/android/androidkeystorebackend_p.h"
 #include "backends/android/keyalias_p.h"
 #include "backends/android/serviceentries_p.h"
+#include "backends/android/stagingalias_p.h"
 #include "jobs/deleteallpasswordsjob_p.h"
 #include "settings/plaintextstore_p.h"
 #include "settings/settingskey_p.h"
@@ -25,7 +26,8 @@ RemovedEntries removeKeyPairs(const java::security::KeyStore &keyStore, const QS
     RemovedEntries kept;
     for (const auto &entry : removed) {
         const QString alias = keyAlias(service, entry.first);
-        if (!keyStore.deleteEntry(alias) && keyStore.containsAlias(alias))
+        if ((!keyStore.deleteEntry(alias) && keyStore.containsAlias(alias))
+            || !removeStagingKey(keyStore, stagingAlias(service, entry.first)))
             kept.append(qMakePair(normalizedSettingsKey(entry.first), entry.second));
     }
     return kept;

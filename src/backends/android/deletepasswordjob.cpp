@@ -7,6 +7,7 @@
 #include "backends/android/entrylock_p.h"
 #include "backends/android/keyalias_p.h"
 #include "backends/android/keystoreresult_p.h"
+#include "backends/android/stagingalias_p.h"
 #include "jobs/deletepasswordjob_p.h"
 #include "settings/plaintextstore_p.h"
 
@@ -32,10 +33,11 @@ OpenedKeyStore openForDelete()
 }
 
 // A key store that fails after removing the pair has still removed it, and nothing is left to
-// read; only a pair that stays is a failure.
-KeyStoreResult removeKeyPair(const java::security::KeyStore &keyStore, const QString &alias)
+// read; only a pair that stays is a failure. The key that a move left aside goes too.
+KeyStoreResult removeKeyPair(const java::security::KeyStore &keyStore, const QString &alias,
+                             const QString &stagingAlias)
 {
-    if (!keyStore.deleteEntry(alias) && keyStore.containsAlias(alias))
+    if ((!keyStore.deleteEntry(alias) && keyStore.containsAlias(alias)) || !removeStagingKey(keyStore, stagingAlias))
         return KeyStoreResult::failure(OperationFailed,
                                        DeletePasswordJobPrivate::tr("Could not remove private key from keystore"));
     return KeyStoreResult::success();
@@ -78,9 +80,8 @@ void AndroidKeyStoreBackend::deletePassword(DeletePasswordJobPrivate *d) const
 
         // A pair that stays gets its entry back, so that a failed delete changes nothing.
         d->runKeyStoreWork<KeyStoreResult>(
-            [keyStore = opened.keyStore, alias = keyAlias(d->service, d->key)] {
-                return removeKeyPair(keyStore, alias);
-            },
+            [keyStore = opened.keyStore, alias = keyAlias(d->service, d->key),
+             staging = stagingAlias(d->service, d->key)] { return removeKeyPair(keyStore, alias, staging); },
             [d, removed, lock](const KeyStoreResult &removal) {
                 if (removal.error != NoError) {
                     const EntryLock::SaveTurn saveTurn(*lock);

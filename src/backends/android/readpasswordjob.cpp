@@ -9,10 +9,12 @@
 #include "backends/android/jni/javaio_p.h"
 #include "backends/android/jni/javaxcrypto_p.h"
 #include "backends/android/keyalias_p.h"
+#include "backends/android/keypairread_p.h"
 #include "backends/android/keystoreresult_p.h"
 #include "backends/android/protectedentry_p.h"
 #include "backends/android/protectedkey_p.h"
 #include "backends/android/protectedread_p.h"
+#include "backends/android/stagingalias_p.h"
 #include "jobs/readpasswordjob_p.h"
 #include "settings/plaintextstore_p.h"
 
@@ -61,7 +63,23 @@ KeyStoreResult halfwayChangeFailure(Error error, const QString &errorString)
     return failure;
 }
 
-// The key store part of a read: the plaintext of payload, decrypted with the entry's private key.
+// An entry without protections whose move has set its key pair aside has its secret under the
+// staging key, with the staging alias bound in, until the move ends; the entry's own payload wins
+// whenever it decrypts, as an earlier release's write may have replaced the entry meanwhile.
+KeyStoreResult decryptForEntryOrStaged(const QString &alias, const QByteArray &payload, const QString &staging,
+                                       const QByteArray &stagedPayload)
+{
+    if (stagedPayload.isNull())
+        return decryptForEntry(alias, payload);
+    // The move may have made the entry's protected key already, which a key pair's calls do not fit.
+    if (!holdsKeyPair(alias))
+        return decryptForProtectedEntry(staging, stagedPayload);
+    const KeyStoreResult own = decryptForEntry(alias, payload);
+    return own.error == NoError ? own : decryptForProtectedEntry(staging, stagedPayload);
+}
+
+} // namespace
+
 KeyStoreResult decryptForEntry(const QString &alias, const QByteArray &payload)
 {
     const java::security::KeyStore keyStore = openAndroidKeyStore();
@@ -92,8 +110,6 @@ KeyStoreResult decryptForEntry(const QString &alias, const QByteArray &payload)
         return halfwayChangeFailure(OperationFailed, ReadPasswordJobPrivate::tr("Could not decrypt data"));
     return KeyStoreResult::success(plaintext, keyPairSecurity(keyStore, privateKey));
 }
-
-} // namespace
 
 void AndroidKeyStoreBackend::readPassword(ReadPasswordJobPrivate *d) const
 {
@@ -139,8 +155,10 @@ void AndroidKeyStoreBackend::readPassword(ReadPasswordJobPrivate *d) const
 
         const QString alias = keyAlias(d->service, d->key);
         d->runKeyStoreWork<KeyStoreResult>(
-            [alias, payload = stored.data.toByteArray(), protectedEntry] {
-                return protectedEntry ? decryptForProtectedEntry(alias, payload) : decryptForEntry(alias, payload);
+            [alias, payload = stored.data.toByteArray(), protectedEntry, staging = stagingAlias(d->service, d->key),
+             stagedPayload = stored.stagedData.toByteArray()] {
+                return protectedEntry ? decryptForProtectedEntry(alias, payload)
+                                      : decryptForEntryOrStaged(alias, payload, staging, stagedPayload);
             },
             [d, lock, settingsFile, alias, storedMode = stored.type, again = self.lock(),
              finishWithError](const KeyStoreResult &decryption) {

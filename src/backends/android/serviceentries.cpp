@@ -5,6 +5,7 @@
 #include "backends/android/serviceentries_p.h"
 
 #include "backends/android/androidkeystore_p.h"
+#include "backends/android/stagingalias_p.h"
 #include "settings/plaintextstore_p.h"
 #include "settings/settingskey_p.h"
 
@@ -32,11 +33,13 @@ ServiceEntries matchServiceEntries(const QStringList &keyPairKeys, const QString
 ServiceKeyPairs findServiceKeyPairs(const QString &service)
 {
     ServiceKeyPairs keyPairs;
+    keyPairs.service = service;
     keyPairs.keyStore = openAndroidKeyStore();
     if (!keyPairs.keyStore.isValid())
         return keyPairs;
-    keyPairs.lookup = serviceKeyPairs(keyPairs.keyStore, service, &keyPairs.keys) ? EntriesLookup::Found
-                                                                                  : EntriesLookup::KeyStoreUnlisted;
+    keyPairs.lookup = serviceKeyPairs(keyPairs.keyStore, service, &keyPairs.keys, &keyPairs.stagingAliases)
+        ? EntriesLookup::Found
+        : EntriesLookup::KeyStoreUnlisted;
     return keyPairs;
 }
 
@@ -65,6 +68,19 @@ EntriesLookup matchWithSettings(const ServiceKeyPairs &keyPairs, PlainTextStore 
     if (store.error() != NoError)
         return EntriesLookup::SettingsUnreadable;
     *entries = matchServiceEntries(keyPairs.keys, dataKeys);
+    // Halfway through a move the entry's key is gone and its secret waits under the staging key,
+    // beside its own data: it is still one complete entry.
+    if (!keyPairs.stagingAliases.isEmpty()) {
+        const QSet<QString> staging(keyPairs.stagingAliases.cbegin(), keyPairs.stagingAliases.cend());
+        const QStringList withoutKeyPair = entries->dataWithoutKeyPair;
+        for (const QString &key : withoutKeyPair) {
+            if (store.storedValues(key).stagedData.isValid() && staging.contains(stagingAlias(keyPairs.service, key))) {
+                entries->dataWithoutKeyPair.removeOne(key);
+                entries->complete.append(key);
+            }
+        }
+        entries->complete.sort();
+    }
     return EntriesLookup::Found;
 }
 

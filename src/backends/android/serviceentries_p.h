@@ -53,7 +53,11 @@ struct ServiceKeyPairs
     EntriesLookup lookup = EntriesLookup::KeyStoreUnavailable;
     // Loaded, for removing the pairs; invalid when the key store could not be opened.
     java::security::KeyStore keyStore{nullptr};
+    QString service;
     QStringList keys;
+    // The staging keys of moves, of any service: an entry whose move has set its key pair aside
+    // is complete through its staging key.
+    QStringList stagingAliases;
 };
 ServiceKeyPairs findServiceKeyPairs(const QString &service);
 

@@ -14,7 +14,9 @@
 #include "backends/android/keystoreresult_p.h"
 #include "backends/android/protectedentry_p.h"
 #include "backends/android/protectedkey_p.h"
+#include "backends/android/protectedwrite_p.h"
 #include "backends/android/serviceentries_p.h"
+#include "backends/android/stagingalias_p.h"
 #include "jobs/writepasswordjob_p.h"
 #include "settings/plaintextstore_p.h"
 
@@ -111,43 +113,9 @@ KeyStoreResult checkSettingsKeyFree(const java::security::KeyStore &keyStore, co
     return KeyStoreResult::success();
 }
 
-KeyStoreResult protectedKeyFailure(KeyStoreFailure failure, const QString &otherwise)
-{
-    switch (failure) {
-    case KeyStoreFailure::KeyInvalidated:
-        return KeyStoreResult::failure(KeyInvalidated, WritePasswordJobPrivate::tr(
-                "The entry's key was invalidated by the key store; the entry must be deleted"));
-    case KeyStoreFailure::UserNotAuthenticated:
-        return KeyStoreResult::failure(UserNotAuthenticated, WritePasswordJobPrivate::tr(
-                "The entry's key needs the user to authenticate or the device to be unlocked"));
-    case KeyStoreFailure::KeyStoreBusy:
-        return KeyStoreResult::failure(KeyStoreBusy, WritePasswordJobPrivate::tr("The keystore is busy; try again later"));
-    case KeyStoreFailure::TooManyKeys:
-        return KeyStoreResult::failure(TooManyKeys,
-                                       WritePasswordJobPrivate::tr("The keystore holds too many keys for a new entry"));
-    case KeyStoreFailure::StrongBoxUnavailable:
-    case KeyStoreFailure::Other:
-        break;
-    }
-    return KeyStoreResult::failure(OperationFailed, otherwise);
-}
-
 KeyStoreResult protectionUnavailable(const QString &message)
 {
     return KeyStoreResult::failure(ProtectionUnavailable, message);
-}
-
-// The entry's data, encrypted under its protected key in the key store.
-KeyStoreResult sealUnderProtectedKey(const javax::crypto::SecretKey &secretKey, const QString &alias,
-                                     const QByteArray &data, Protections madeWith)
-{
-    KeyStoreFailure failure = KeyStoreFailure::Other;
-    const QByteArray payload = ProtectedEntry::seal(secretKey, alias, data, &failure);
-    if (payload.isNull())
-        return protectedKeyFailure(failure, WritePasswordJobPrivate::tr("Could not encrypt data"));
-    KeyStoreResult sealed = KeyStoreResult::success(payload, protectedKeySecurity(secretKey, madeWith));
-    sealed.protectedPayload = true;
-    return sealed;
 }
 
 // The key store part of a protected write: the entry's protected key, made when missing, and the
@@ -168,7 +136,7 @@ KeyStoreResult encryptForProtectedEntry(const QString &service, const QString &k
                                                "Could not retrieve private key from keystore"));
         // Replacing the key pair would lose the entry if this write failed halfway.
         if (!isSecretKeyEntry(entry))
-            return protectionUnavailable(WritePasswordJobPrivate::tr(
+            return KeyStoreResult::failure(ProtectionUnavailable, WritePasswordJobPrivate::tr(
                 "The entry is kept without protections: delete it first to store it protected"));
         const javax::crypto::SecretKey secretKey(java::security::KeyStore::SecretKeyEntry(entry).getSecretKey());
         return sealUnderProtectedKey(secretKey, alias, data, NoProtection);
@@ -178,23 +146,8 @@ KeyStoreResult encryptForProtectedEntry(const QString &service, const QString &k
     if (settingsKeyCheck.error != NoError)
         return settingsKeyCheck;
     const ProtectedKeyGeneration generation = generateProtectedKey(alias, protections, validitySeconds);
-    switch (generation.outcome) {
-    case ProtectedKeyGeneration::Generated:
-        break;
-    case ProtectedKeyGeneration::NeedsApi23:
-        return protectionUnavailable(WritePasswordJobPrivate::tr("Protected entries need Android 6.0 (API 23) or later"));
-    case ProtectedKeyGeneration::NeedsApi28:
-        return protectionUnavailable(WritePasswordJobPrivate::tr(
-            "An unlocked device and StrongBox need Android 9 (API 28) or later"));
-    case ProtectedKeyGeneration::NeedsApi30:
-        return protectionUnavailable(WritePasswordJobPrivate::tr(
-            "Invalidation by biometric enrolment needs Android 11 (API 30) or later"));
-    case ProtectedKeyGeneration::GeneratorUnavailable:
-        return KeyStoreResult::failure(OperationFailed,
-                                       WritePasswordJobPrivate::tr("Could not create private key generator"));
-    case ProtectedKeyGeneration::Failed:
-        return protectedKeyFailure(generation.failure, WritePasswordJobPrivate::tr("Could not generate new protected key"));
-    }
+    if (generation.outcome != ProtectedKeyGeneration::Generated)
+        return protectedKeyGenerationFailure(generation);
     const Protections madeWith = generation.inStrongBox ? protections : protections & ~Protections(StrongBox);
     return sealUnderProtectedKey(generation.key, alias, data, madeWith);
 }
@@ -252,6 +205,72 @@ KeyStoreResult encryptForEntry(const QString &service, const QString &key, bool 
 
 } // namespace
 
+KeyStoreResult protectedKeyFailure(KeyStoreFailure failure, const QString &otherwise)
+{
+    switch (failure) {
+    case KeyStoreFailure::KeyInvalidated:
+        return KeyStoreResult::failure(KeyInvalidated, WritePasswordJobPrivate::tr(
+                "The entry's key was invalidated by the key store; the entry must be deleted"));
+    case KeyStoreFailure::UserNotAuthenticated:
+        return KeyStoreResult::failure(UserNotAuthenticated, WritePasswordJobPrivate::tr(
+                "The entry's key needs the user to authenticate or the device to be unlocked"));
+    case KeyStoreFailure::KeyStoreBusy:
+        return KeyStoreResult::failure(KeyStoreBusy, WritePasswordJobPrivate::tr("The keystore is busy; try again later"));
+    case KeyStoreFailure::TooManyKeys:
+        return KeyStoreResult::failure(TooManyKeys,
+                                       WritePasswordJobPrivate::tr("The keystore holds too many keys for a new entry"));
+    case KeyStoreFailure::StrongBoxUnavailable:
+    case KeyStoreFailure::Other:
+        break;
+    }
+    return KeyStoreResult::failure(OperationFailed, otherwise);
+}
+
+KeyStoreResult sealUnderProtectedKey(const javax::crypto::SecretKey &secretKey, const QString &alias,
+                                     const QByteArray &data, Protections madeWith)
+{
+    KeyStoreFailure failure = KeyStoreFailure::Other;
+    const QByteArray payload = ProtectedEntry::seal(secretKey, alias, data, &failure);
+    if (payload.isNull())
+        return protectedKeyFailure(failure, WritePasswordJobPrivate::tr("Could not encrypt data"));
+    KeyStoreResult sealed = KeyStoreResult::success(payload, protectedKeySecurity(secretKey, madeWith));
+    sealed.protectedPayload = true;
+    return sealed;
+}
+
+KeyStoreResult protectedKeyGenerationFailure(const ProtectedKeyGeneration &generation)
+{
+    switch (generation.outcome) {
+    case ProtectedKeyGeneration::Generated:
+        break;
+    case ProtectedKeyGeneration::NeedsApi23:
+        return protectionUnavailable(WritePasswordJobPrivate::tr("Protected entries need Android 6.0 (API 23) or later"));
+    case ProtectedKeyGeneration::NeedsApi28:
+        return protectionUnavailable(WritePasswordJobPrivate::tr(
+            "An unlocked device and StrongBox need Android 9 (API 28) or later"));
+    case ProtectedKeyGeneration::NeedsApi30:
+        return protectionUnavailable(WritePasswordJobPrivate::tr(
+            "Invalidation by biometric enrolment needs Android 11 (API 30) or later"));
+    case ProtectedKeyGeneration::GeneratorUnavailable:
+        return KeyStoreResult::failure(OperationFailed,
+                                       WritePasswordJobPrivate::tr("Could not create private key generator"));
+    case ProtectedKeyGeneration::Failed:
+        return protectedKeyFailure(generation.failure, WritePasswordJobPrivate::tr("Could not generate new protected key"));
+    }
+    return KeyStoreResult::success();
+}
+
+KeyStoreResult refusedProtectionRequest(Protections protections, int validitySeconds)
+{
+    if ((protections & UserAuthentication) && validitySeconds < 1)
+        return protectionUnavailable(WritePasswordJobPrivate::tr("User authentication needs a validity of at least one "
+                                                                 "second: authentication on every use is not offered"));
+    if ((protections & InvalidatedByBiometricEnrollment) && !(protections & UserAuthentication))
+        return protectionUnavailable(WritePasswordJobPrivate::tr(
+            "Invalidation by biometric enrolment needs user authentication"));
+    return KeyStoreResult::success();
+}
+
 void AndroidKeyStoreBackend::writePassword(WritePasswordJobPrivate *d) const
 {
     if (finishedForUnsafeService(d))
@@ -263,21 +282,16 @@ void AndroidKeyStoreBackend::writePassword(WritePasswordJobPrivate *d) const
 
     const Protections protections = d->protections;
     const int validitySeconds = d->userAuthenticationValidity;
-    if ((protections & UserAuthentication) && validitySeconds < 1) {
-        d->emitFinishedWithError(ProtectionUnavailable,
-                                 WritePasswordJobPrivate::tr("User authentication needs a validity of at least one "
-                                                             "second: authentication on every use is not offered"));
-        return;
-    }
-    if ((protections & InvalidatedByBiometricEnrollment) && !(protections & UserAuthentication)) {
-        d->emitFinishedWithError(ProtectionUnavailable, WritePasswordJobPrivate::tr(
-                                                            "Invalidation by biometric enrolment needs user authentication"));
+    const KeyStoreResult refused = refusedProtectionRequest(protections, validitySeconds);
+    if (refused.error != NoError) {
+        d->emitFinishedWithError(refused.error, refused.errorString);
         return;
     }
 
     // Reading the settings changes nothing; they are written only after encryption has succeeded.
     // Both happen here, on the job's thread.
     bool keyHoldsData = false;
+    bool moveStaged = false;
     QString settingsFile;
     {
         PlainTextStore store(d->service, d->settings);
@@ -290,6 +304,7 @@ void AndroidKeyStoreBackend::writePassword(WritePasswordJobPrivate *d) const
             return;
         }
         keyHoldsData = store.contains(d->key);
+        moveStaged = store.storedValues(d->key).stagedData.isValid();
     }
 
     // From the look at the key pair to the stored payload no other process may change the entry:
@@ -303,25 +318,40 @@ void AndroidKeyStoreBackend::writePassword(WritePasswordJobPrivate *d) const
                 return encryptForProtectedEntry(service, key, keyHoldsData, data, protections, validitySeconds);
             return encryptForEntry(service, key, keyHoldsData, data, envelopeForSmallData);
         },
-        [d, lock](const KeyStoreResult &encryption) {
+        [d, lock, moveStaged](const KeyStoreResult &encryption) {
             KeyStoreResult outcome = encryption;
             if (outcome.error == NoError) {
                 const EntryLock::SaveTurn saveTurn(*lock);
                 PlainTextStore store(d->service, d->settings);
                 if (encryption.protectedPayload)
-                    store.restore(d->key, {ProtectedEntry::typeValue(d->mode), encryption.bytes});
+                    store.restore(d->key, {ProtectedEntry::typeValue(d->mode), encryption.bytes, QVariant(), QVariant()});
                 else
                     store.write(d->key, encryption.bytes, d->mode);
                 if (store.error() != NoError)
                     outcome = KeyStoreResult::failure(store.error(), store.errorString());
             }
-            lock->release();
             if (outcome.error != NoError) {
+                lock->release();
                 d->emitFinishedWithError(outcome.error, outcome.errorString);
                 return;
             }
             d->achieved = outcome.security;
-            d->emitFinished();
+            if (!moveStaged) {
+                lock->release();
+                d->emitFinished();
+                return;
+            }
+            // The save has dropped the secret that a move left aside; its key goes after it. A key
+            // that stays holds nothing any more, and the entry's next move or delete removes it.
+            d->runKeyStoreWork<bool>(
+                [alias = stagingAlias(d->service, d->key)] {
+                    const java::security::KeyStore keyStore = openAndroidKeyStore();
+                    return keyStore.isValid() && removeStagingKey(keyStore, alias);
+                },
+                [d, lock](const bool &) {
+                    lock->release();
+                    d->emitFinished();
+                });
         });
 }
 

@@ -35,6 +35,7 @@ public:
     void listPasswords(ListPasswordsJobPrivate *job) const override;
     void deleteAllPasswords(DeleteAllPasswordsJobPrivate *job) const override;
     void authenticateUser(AuthenticateUserJobPrivate *job) const override;
+    void movePassword(MovePasswordJobPrivate *job) const override;
 
     // The client of the calling thread, made on its first use there and destroyed when the
     // thread ends: opening a session costs a key agreement and several round trips.

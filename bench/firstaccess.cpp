@@ -111,7 +111,8 @@ int runFirstAccessProcess(int argc, char **argv)
         std::strcmp(argv[2], libraryRead) == 0 ? timeLibraryRead() : timeFloorRead(floors);
     if (!seconds)
         return 1;
-    std::printf("%.9f\n", *seconds);
+    // In the C locale's notation whatever the process's locale, for the parent to read.
+    std::fputs(QByteArray::number(*seconds, 'g', 9).append('\n').constData(), stdout);
     return 0;
 }
 

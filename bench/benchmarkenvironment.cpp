@@ -12,7 +12,7 @@ BenchmarkEnvironment::BenchmarkEnvironment()
 {
     // Jobs given no settings open the service's settings in the native format: here, below the
     // temporary directory, and so do the floors.
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, directory.filePath(QStringLiteral("settings")));
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDirectory());
     PantrelleHost::setKeyStoreLocation(keyStoreDirectory());
     // These benchmarks time the host key store; the keyring's have a program of their own.
     qputenv("PANTRELLE_BACKEND", "host");
@@ -25,6 +25,11 @@ QString BenchmarkEnvironment::problem() const
     if (!javaFloors.isValid())
         return QStringLiteral("cannot load the Java floors from " PANTRELLE_BENCH_FLOORS_JAR);
     return QString();
+}
+
+QString BenchmarkEnvironment::settingsDirectory() const
+{
+    return directory.filePath(QStringLiteral("settings"));
 }
 
 QString BenchmarkEnvironment::keyStoreDirectory() const

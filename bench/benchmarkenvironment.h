@@ -21,6 +21,7 @@ public:
     // Empty when the environment is usable, else what is wrong.
     QString problem() const;
 
+    QString settingsDirectory() const;
     QString keyStoreDirectory() const;
     const JavaFloors &floors() const;
 

@@ -14,6 +14,8 @@ bool registerKeyStoreBenchmarks(const BenchmarkEnvironment &environment);
 bool registerServiceBenchmarks(const BenchmarkEnvironment &environment);
 // A protected entry's read and write against the same Java calls.
 bool registerProtectedBenchmarks(const BenchmarkEnvironment &environment);
+// The first read of a service, each in a new process, against the same work done cold by hand.
+bool registerFirstAccessBenchmarks(const BenchmarkEnvironment &environment);
 bool registerQueueBenchmarks();
 // The read loop decrypts the 245-byte entry that registerKeyStoreBenchmarks() prepared.
 bool registerBridgeBenchmarks();

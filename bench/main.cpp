@@ -5,6 +5,7 @@
 #include "benchmarkenvironment.h"
 #include "benchmarks.h"
 #include "comparison.h"
+#include "firstaccess.h"
 #include "mediancollector.h"
 #include "memorygrowth.h"
 #include "resulttable.h"
@@ -97,6 +98,8 @@ bool writeJson(const QString &fileName, const ResultTable &table)
 int main(int argc, char **argv)
 {
     QCoreApplication application(argc, argv);
+    if (isFirstAccessProcess(argc, argv))
+        return runFirstAccessProcess(argc, argv);
     Options options;
     if (!parseOptions(argc, argv, &options))
         return 2;
@@ -109,6 +112,7 @@ int main(int argc, char **argv)
         return 1;
     }
     if (!registerKeyStoreBenchmarks(environment) || !registerProtectedBenchmarks(environment)
+        || !registerFirstAccessBenchmarks(environment)
         || !registerServiceBenchmarks(environment) || !registerQueueBenchmarks() || !registerBridgeBenchmarks())
         return 1;
 

@@ -138,13 +138,17 @@ void AndroidKeyStoreBackend::readPassword(ReadPasswordJobPrivate *d) const
             PlainTextStore store(d->service, d->settings);
             // An application's settings object holds what it last read, maybe long ago; the
             // service's own settings were checked against the file as the store opened them.
-            if (lock || !store.ownsSettings())
+            const bool refreshed = lock || !store.ownsSettings();
+            if (refreshed)
                 store.refresh();
-            if (!store.checkReadable()) {
+            // Settings just opened that hold the entry were read from the file; otherwise the file
+            // is opened once more to tell an unreadable one from a missing entry.
+            const bool found = store.contains(d->key);
+            if ((refreshed || !found) && !store.checkReadable()) {
                 finishWithError(store.error(), store.errorString());
                 return;
             }
-            if (!store.contains(d->key)) {
+            if (!found) {
                 finishWithError(EntryNotFound, ReadPasswordJobPrivate::tr("Entry not found"));
                 return;
             }

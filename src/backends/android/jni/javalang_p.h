@@ -41,11 +41,11 @@ struct JavaException
 namespace java {
 namespace lang {
 
-class PANTRELLE_EXPORT Object : public JniObject
+class PANTRELLE_EXPORT Object : public jni::WrappedObject
 {
 public:
-    Object(const JniObject &object) : JniObject(object) {}
-    Object(jobject object) : JniObject(object) {}
+    Object(const JniObject &object) : WrappedObject(object) {}
+    Object(jobject object) : WrappedObject(object) {}
 
     // True when no Java exception was pending; otherwise describes it to the error log, clears
     // it and returns false. Run once after every Java call, so none is left pending.

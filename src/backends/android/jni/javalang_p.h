@@ -117,10 +117,13 @@ JniObject toJavaStringArray(const QStringList &strings);
 template <typename Wrapper>
 Wrapper objectCallResult(const JniObject &result)
 {
-    // Two returns rather than a conditional, which would copy the result once more.
-    if (!java::lang::Object::handleExceptions())
-        return Wrapper(JniObject());
-    return Wrapper(result);
+    // Either major's call makes its object only after testing that the call raised nothing, so a
+    // valid object needs no second test. Two returns rather than a conditional, which would copy
+    // the result once more.
+    if (result.isValid())
+        return Wrapper(result);
+    java::lang::Object::handleExceptions();
+    return Wrapper(JniObject());
 }
 
 inline bool voidCallResult()

@@ -44,8 +44,8 @@ namespace lang {
 class PANTRELLE_EXPORT Object : public jni::WrappedObject
 {
 public:
-    Object(const JniObject &object) : WrappedObject(object) {}
-    Object(jobject object) : WrappedObject(object) {}
+    Object(const JniObject &object) : jni::WrappedObject(object) {}
+    Object(jobject object) : jni::WrappedObject(object) {}
 
     // True when no Java exception was pending; otherwise describes it to the error log, clears
     // it and returns false. Run once after every Java call, so none is left pending.

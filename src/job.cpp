@@ -27,11 +27,13 @@ Job::Job(JobPrivate *d, QObject *parent)
 {
 }
 
-// The executor's queue holds guarded pointers, so a destroyed job needs no unregistering.
 Job::~Job()
 {
     if (d->destroyedDuringFinished)
         *d->destroyedDuringFinished = true;
+    // Before the address can be reused. Read without the lock: only this thread changes it.
+    if (d->executorEntries)
+        JobExecutor::instance()->jobDestroyed(this);
     delete d;
 }
 

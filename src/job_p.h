@@ -86,6 +86,9 @@ public:
     bool keyStoreInBackground;
     // Set by emitFinished() while finished() is emitted, for the destructor to mark.
     bool *destroyedDuringFinished = nullptr;
+    // The executor's entries for the job, waiting or running; changed under its lock, always on
+    // the job's own thread.
+    int executorEntries = 0;
 
     // The way back to the job's thread for work that ends on another thread (the key store
     // thread, Android's main thread): a continuation posted through it runs on the job's thread,

@@ -4,6 +4,8 @@
 
 #include "jobexecutor_p.h"
 
+#include "job_p.h"
+
 #include <QtCore/QMetaObject>
 #include <QtCore/QThread>
 
@@ -30,13 +32,13 @@ void JobExecutor::enqueue(Job *job)
         return;
     QThread *const thread = job->thread();
     watchThread(thread);
-    // For as long as the job waits or runs, so that its entry goes before its address is reused.
-    connect(job, &QObject::destroyed, this, &JobExecutor::jobDestroyed,
-            Qt::ConnectionType(Qt::DirectConnection | Qt::UniqueConnection));
 
     Job *next = nullptr;
     {
         const std::lock_guard<std::mutex> lock(mutex);
+        // Counted rather than a connection to destroyed(), which a queue of short jobs would make
+        // and drop for each.
+        ++job->d->executorEntries;
         queue.push_back({job, thread});
         next = startNextIfNoneRunning();
     }
@@ -62,10 +64,17 @@ void JobExecutor::threadFinished(QThread *thread)
     disconnect(thread, &QThread::finished, this, nullptr);
     const std::lock_guard<std::mutex> lock(mutex);
     watchedThreads.remove(thread);
+    // The jobs are this thread's own.
     queue.erase(std::remove_if(queue.begin(), queue.end(),
-                               [thread](const QueuedJob &queued) { return queued.thread == thread; }),
+                               [thread](const QueuedJob &queued) {
+                                   if (queued.thread != thread)
+                                       return false;
+                                   --queued.job->d->executorEntries;
+                                   return true;
+                               }),
                 queue.end());
     if (running.thread == thread) {
+        --running.job->d->executorEntries;
         running = QueuedJob();
         // Every job of this thread has left the queue, so the next one starts elsewhere.
         startNextIfNoneRunning();
@@ -119,32 +128,27 @@ void JobExecutor::jobFinished(Pantrelle::Job *job)
     // A second finished() of the job passes the executor by.
     disconnect(job, &Job::finished, this, &JobExecutor::jobFinished);
     Job *next = nullptr;
-    bool waitsAgain = false;
     {
         const std::lock_guard<std::mutex> lock(mutex);
         if (running.job != job)
             return;
+        --job->d->executorEntries;
         running = QueuedJob();
-        waitsAgain = std::any_of(queue.cbegin(), queue.cend(), [job](const QueuedJob &queued) { return queued.job == job; });
         next = startNextIfNoneRunning();
     }
-    // Only the job's own thread enqueues it, and that is this thread, so the answer holds.
-    if (!waitsAgain)
-        disconnect(job, &QObject::destroyed, this, &JobExecutor::jobDestroyed);
     if (next)
         run(next);
 }
 
-void JobExecutor::jobDestroyed(QObject *object)
+void JobExecutor::jobDestroyed(Job *job)
 {
     Job *next = nullptr;
     {
         const std::lock_guard<std::mutex> lock(mutex);
-        // Only addresses are compared: the job is half destroyed.
-        queue.erase(std::remove_if(queue.begin(), queue.end(),
-                                   [object](const QueuedJob &queued) { return queued.job == object; }),
+        job->d->executorEntries = 0;
+        queue.erase(std::remove_if(queue.begin(), queue.end(), [job](const QueuedJob &queued) { return queued.job == job; }),
                     queue.end());
-        if (running.job != object)
+        if (running.job != job)
             return;
         running = QueuedJob();
         next = startNextIfNoneRunning();

@@ -27,7 +27,7 @@ namespace Pantrelle {
 // thread's jobs. It never owns a job and lives until the process ends.
 //
 // A job is never dereferenced from another thread: the queue holds its address, and the job's
-// destroyed() signal takes it out again before the address can be reused.
+// destructor takes it out again before the address can be reused.
 class PANTRELLE_EXPORT JobExecutor : public QObject
 {
     Q_OBJECT
@@ -36,10 +36,11 @@ public:
 
     // Called on the job's own thread.
     void enqueue(Job *job);
+    // Called by the job's destructor while the executor holds an entry for it.
+    void jobDestroyed(Job *job);
 
 private Q_SLOTS:
     void jobFinished(Pantrelle::Job *job);
-    void jobDestroyed(QObject *object);
 
 private:
     struct QueuedJob

@@ -16,6 +16,7 @@
 #include <pthread.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -172,8 +173,14 @@ void startVm()
 
 JavaVM *javaVM()
 {
-    static std::once_flag started;
-    std::call_once(started, startVm);
+    // libstdc++'s call_once sets thread-local state and calls pthread_once even once done, and
+    // Qt 6 code asks for the VM on each of its calls, as Qt's own answer is a plain read.
+    static std::atomic<JavaVM *> started{nullptr};
+    if (JavaVM *vm = started.load(std::memory_order_acquire))
+        return vm;
+    static std::once_flag starting;
+    std::call_once(starting, startVm);
+    started.store(theVM, std::memory_order_release);
     return theVM;
 }
 

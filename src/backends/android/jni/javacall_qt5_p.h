@@ -19,6 +19,9 @@ using JniEnvironment = QAndroidJniEnvironment;
 
 namespace jni {
 
+// The Java object of a wrapper. Qt 5's calls find their methods themselves.
+using WrappedObject = JniObject;
+
 // The calling thread's JNI environment, attached if it was not, for a call to be made on it.
 inline JNIEnv *threadEnvironment()
 {

@@ -16,6 +16,7 @@
 
 #include "backends/android/jni/javamethodcache_qt6_p.h"
 
+#include <atomic>
 #include <type_traits>
 
 namespace Pantrelle {
@@ -39,6 +40,46 @@ inline JNIEnv *threadEnvironment()
     return JniEnvironment().jniEnv();
 }
 
+// The Java object of a wrapper, and the method cache's reference to its class once a call has
+// found it, so that the wrapper's later calls find their methods without asking the VM. Copies
+// keep the reference, as they hold the same object. An object given to a wrapper through
+// JniObject's own assignment would keep a class that is not its own: wrappers are assigned as
+// wrappers.
+class WrappedObject : public JniObject
+{
+public:
+    WrappedObject(const JniObject &object) : JniObject(object) {}
+    WrappedObject(jobject object) : JniObject(object) {}
+    WrappedObject(const WrappedObject &other) : JniObject(other), m_keptClass(other.keptClass()) {}
+    WrappedObject(WrappedObject &&other) noexcept
+        : JniObject(static_cast<JniObject &&>(other)), m_keptClass(other.keptClass())
+    {
+    }
+    ~WrappedObject() = default;
+
+    // Qt's template assignment would take a wrapper as a Java value of its own.
+    WrappedObject &operator=(const WrappedObject &other)
+    {
+        JniObject::operator=(static_cast<const JniObject &>(other));
+        keepClass(other.keptClass());
+        return *this;
+    }
+
+    WrappedObject &operator=(WrappedObject &&other) noexcept
+    {
+        keepClass(other.keptClass());
+        JniObject::operator=(static_cast<JniObject &&>(other));
+        return *this;
+    }
+
+    jclass keptClass() const { return m_keptClass.load(std::memory_order_relaxed); }
+    // Threads that call one wrapper at once store the same reference: the cache keeps one a class.
+    void keepClass(jclass keptClass) const { m_keptClass.store(keptClass, std::memory_order_relaxed); }
+
+private:
+    mutable std::atomic<jclass> m_keptClass{nullptr};
+};
+
 namespace detail {
 
 // The method of the object's class; null, with an exception pending, when there is none. A null
@@ -52,6 +93,20 @@ inline const CachedMethod *methodOf(JNIEnv *env, const JniObject &object, const 
         return nullptr;
     }
     return RecentMethods::objectMethod(env, clazz, methodName, signature);
+}
+
+inline const CachedMethod *methodOf(JNIEnv *env, const WrappedObject &object, const char *methodName,
+                                    const char *signature)
+{
+    const jclass keptClass = object.keptClass();
+    if (keptClass && object.isValid()) {
+        if (const CachedMethod *method = RecentMethods::methodOfKeptClass(keptClass, methodName, signature))
+            return method;
+    }
+    const CachedMethod *method = methodOf(env, static_cast<const JniObject &>(object), methodName, signature);
+    if (method)
+        object.keepClass(method->clazz);
+    return method;
 }
 
 // The object a call returned; invalid while the call's exception is pending, when no reference
@@ -98,8 +153,9 @@ JniObject toJniObject(const Context &context)
 
 } // namespace detail
 
-template <typename T, typename... Args>
-T callMethod(const JniObject &object, const char *methodName, const char *signature, Args... args)
+// Object is JniObject or a wrapper (a WrappedObject).
+template <typename T, typename Object, typename... Args>
+T callMethod(const Object &object, const char *methodName, const char *signature, Args... args)
 {
     JNIEnv *const env = threadEnvironment();
     const detail::CachedMethod *method = detail::methodOf(env, object, methodName, signature);
@@ -117,14 +173,14 @@ T callMethod(const JniObject &object, const char *methodName, const char *signat
     }
 }
 
-template <typename T>
-T callMethod(const JniObject &object, const char *methodName)
+template <typename T, typename Object>
+T callMethod(const Object &object, const char *methodName)
 {
     return callMethod<T>(object, methodName, detail::methodSignatureOf<T>());
 }
 
-template <typename... Args>
-JniObject callObjectMethod(const JniObject &object, const char *methodName, const char *signature, Args... args)
+template <typename Object, typename... Args>
+JniObject callObjectMethod(const Object &object, const char *methodName, const char *signature, Args... args)
 {
     JNIEnv *const env = threadEnvironment();
     const detail::CachedMethod *method = detail::methodOf(env, object, methodName, signature);
@@ -133,8 +189,8 @@ JniObject callObjectMethod(const JniObject &object, const char *methodName, cons
     return detail::adoptCallResult(env, env->CallObjectMethod(object.object(), method->id, args...));
 }
 
-template <typename T>
-JniObject callObjectMethod(const JniObject &object, const char *methodName)
+template <typename T, typename Object>
+JniObject callObjectMethod(const Object &object, const char *methodName)
 {
     return callObjectMethod(object, methodName, detail::methodSignatureOf<T>());
 }

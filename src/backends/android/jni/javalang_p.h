@@ -41,11 +41,11 @@ struct JavaException
 namespace java {
 namespace lang {
 
-class PANTRELLE_EXPORT Object : public JniObject
+class PANTRELLE_EXPORT Object : public jni::WrappedObject
 {
 public:
-    Object(const JniObject &object) : JniObject(object) {}
-    Object(jobject object) : JniObject(object) {}
+    Object(const JniObject &object) : jni::WrappedObject(object) {}
+    Object(jobject object) : jni::WrappedObject(object) {}
 
     // True when no Java exception was pending; otherwise describes it to the error log, clears
     // it and returns false. Run once after every Java call, so none is left pending.
@@ -117,10 +117,13 @@ JniObject toJavaStringArray(const QStringList &strings);
 template <typename Wrapper>
 Wrapper objectCallResult(const JniObject &result)
 {
-    // Two returns rather than a conditional, which would copy the result once more.
-    if (!java::lang::Object::handleExceptions())
-        return Wrapper(JniObject());
-    return Wrapper(result);
+    // Either major's call makes its object only after testing that the call raised nothing, so a
+    // valid object needs no second test. Two returns rather than a conditional, which would copy
+    // the result once more.
+    if (result.isValid())
+        return Wrapper(result);
+    java::lang::Object::handleExceptions();
+    return Wrapper(JniObject());
 }
 
 inline bool voidCallResult()

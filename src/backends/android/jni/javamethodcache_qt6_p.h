@@ -15,6 +15,12 @@
 // always literals), so that a repeated call takes no lock and hashes no text. The strings are still
 // compared, because an address may be reused for other text.
 //
+// The objects of one class share one global reference of the cache's to it, which is never
+// deleted, so its handle is never reused: a wrapper that keeps that handle once a call has found
+// it is matched to a kept method by the handle alone, without asking the VM (IsSameObject). Qt 6's
+// objects each hold a reference to their class of their own, whose handle the VM gives out again
+// once the object is gone, so it can serve as no key.
+//
 // Everything here is inline: the tests reach Java through the same calls, and the library's
 // symbols stay its own. The library and a program that calls these too each keep a cache.
 
@@ -24,6 +30,7 @@
 #include <QMutex>
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace Pantrelle {
@@ -42,15 +49,9 @@ inline void raise(JNIEnv *env, const char *exceptionClass, const char *message)
     env->DeleteLocalRef(clazz);
 }
 
-// The texts compared on every call are a few bytes long: a loop costs less than a call of strcmp.
 inline bool sameText(const char *text, const QByteArray &kept)
 {
-    const char *keptText = kept.constData();
-    while (*text && *text == *keptText) {
-        ++text;
-        ++keptText;
-    }
-    return *text == *keptText;
+    return std::strcmp(text, kept.constData()) == 0;
 }
 
 // Never changed once found, and never freed: other threads may call Java while the process exits.
@@ -85,7 +86,8 @@ public:
         return namedMethod(env, Kind::Constructor, className, "<init>", signature);
     }
 
-    // The method as objectClass has it; the objects of one class share the entry.
+    // The method as objectClass has it; the objects of one class share the entry and the class
+    // reference in it.
     Q_NEVER_INLINE const CachedMethod *objectMethod(JNIEnv *env, jclass objectClass, const char *name,
                                                     const char *signature)
     {
@@ -97,16 +99,14 @@ public:
             raise(env, "java/lang/NoSuchMethodError", name);
             return nullptr;
         }
-        const auto clazz = static_cast<jclass>(env->NewGlobalRef(objectClass));
+        const jclass clazz = keptObjectClass(env, objectClass);
         if (!clazz)
             return nullptr; // OutOfMemoryError is pending.
         QMutexLocker lock(&mutex);
         // Another thread may have found the same method meanwhile; one entry is kept.
         std::vector<const CachedMethod *> &methods = objectMethods[key];
-        if (const CachedMethod *method = methodOfClass(env, methods, objectClass)) {
-            env->DeleteGlobalRef(clazz);
+        if (const CachedMethod *method = methodOfClass(env, methods, objectClass))
             return method;
-        }
         methods.push_back(new CachedMethod{QByteArray(), name, signature, clazz, id});
         return methods.back();
     }
@@ -164,6 +164,20 @@ private:
         return method;
     }
 
+    // The one reference of the cache's to the object's class, made on the class's first method.
+    jclass keptObjectClass(JNIEnv *env, jclass objectClass)
+    {
+        QMutexLocker lock(&mutex);
+        for (const jclass kept : objectClasses) {
+            if (env->IsSameObject(kept, objectClass))
+                return kept;
+        }
+        const auto clazz = static_cast<jclass>(env->NewGlobalRef(objectClass));
+        if (clazz)
+            objectClasses.push_back(clazz);
+        return clazz;
+    }
+
     // Qt's lookup finds the classes of the application's class loader too.
     jclass classNamed(JNIEnv *env, const char *className)
     {
@@ -191,6 +205,7 @@ private:
 
     QMutex mutex;
     QHash<QByteArray, jclass> classes;
+    std::vector<jclass> objectClasses;
     QHash<QByteArray, const CachedMethod *> namedMethods;
     QHash<QByteArray, std::vector<const CachedMethod *>> objectMethods;
 };
@@ -228,6 +243,17 @@ public:
             return slot.method;
         return slot.remember(nullptr, name, signature,
                              MethodCache::instance().objectMethod(env, objectClass, name, signature));
+    }
+
+    // As objectMethod for an object whose class the cache's reference keptClass stands for: a
+    // kept method of that class is known by the reference's handle alone. Null when this thread
+    // keeps none.
+    static const CachedMethod *methodOfKeptClass(jclass keptClass, const char *name, const char *signature)
+    {
+        const Slot &slot = slotOf(nullptr, name, signature);
+        if (slot.holdsObjectMethod(name, signature) && slot.method->clazz == keptClass)
+            return slot.method;
+        return nullptr;
     }
 
 private:

@@ -6,6 +6,8 @@
 // used for, and what a failed lookup must do each time.
 #include <pantrellehost/hostplatform.h>
 
+#include "backends/android/jni/javalang_p.h"
+
 #include <javacalls.h>
 #include <QRegularExpression>
 #include <QTest>
@@ -23,7 +25,9 @@ Q_DECLARE_METATYPE(FailingCall)
 
 namespace {
 
-jint intCall(const JniObject &object, const char *methodName, const char *signature)
+// A wrapper's call goes through what the wrapper keeps; a JniObject's does not.
+template <typename Object>
+jint intCall(const Object &object, const char *methodName, const char *signature)
 {
     const jint result = jni::callMethod<jint>(object, methodName, signature);
     return takeException().className.isEmpty() ? result : -1;
@@ -48,6 +52,7 @@ private Q_SLOTS:
     void oneNameWithTwoSignatures();
     void oneMethodOnObjectsOfTwoClasses();
     void textAtAReusedAddressIsLookedUpAgain();
+    void wrapperKeepsTheClassOfItsObject();
     void callsFromTwoThreads();
 };
 
@@ -133,6 +138,26 @@ void TestMethodCache::textAtAReusedAddressIsLookedUpAgain()
     QCOMPARE(intCall(text, name, "()I"), jint(3));
     std::strcpy(name, "hashCode");
     QCOMPARE(intCall(text, name, "()I"), jint(96354));
+}
+
+void TestMethodCache::wrapperKeepsTheClassOfItsObject()
+{
+    using Pantrelle::java::lang::Object;
+    // A wrapper keeps the class its first call found; what it is given afterwards must not be
+    // called with the IDs of that class.
+    Object wrapper(javaString(QStringLiteral("abc")));
+    QCOMPARE(intCall(wrapper, "hashCode", "()I"), jint(96354));
+    const Object copy = wrapper;
+    QCOMPARE(intCall(copy, "hashCode", "()I"), jint(96354));
+    wrapper = javaInteger(41);
+    QCOMPARE(intCall(wrapper, "hashCode", "()I"), jint(41));
+    wrapper = copy;
+    QCOMPARE(intCall(wrapper, "length", "()I"), jint(3));
+    Object moved(std::move(wrapper));
+    QCOMPARE(intCall(moved, "hashCode", "()I"), jint(96354));
+    wrapper = Object(JniObject());
+    jni::callMethod<jint>(wrapper, "hashCode", "()I");
+    QCOMPARE(takeException().className, QStringLiteral("java.lang.NullPointerException"));
 }
 
 void TestMethodCache::callsFromTwoThreads()

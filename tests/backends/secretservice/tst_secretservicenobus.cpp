@@ -15,11 +15,12 @@
 
 namespace {
 
-// The files below directory that hold secret anywhere in their bytes.
+// The files below directory that hold secret anywhere in their bytes. Only regular files: opening
+// a FIFO that another process made waits for a writer that may never come.
 QStringList filesHolding(const QString &directory, const QByteArray &secret)
 {
     QStringList holding;
-    QDirIterator files(directory, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    QDirIterator files(directory, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (files.hasNext()) {
         QFile file(files.next());
         if (file.open(QIODevice::ReadOnly) && file.readAll().contains(secret))
@@ -52,6 +53,12 @@ void TestSecretServiceNoBus::initTestCase()
 {
     // Read by the first use of the session bus, which this process has not made yet.
     qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/pantrelle-no-bus");
+    // The temporary directory of this process's jobs is one of the test's own, as the command's
+    // is: the machine's holds whatever other processes keep there, far more than a test should read.
+    const QString temporary = QDir::home().filePath(QStringLiteral("tmp"));
+    QVERIFY(QDir().mkpath(temporary));
+    qputenv("TMPDIR", QFile::encodeName(temporary));
+    QCOMPARE(QDir::tempPath(), temporary);
     QVERIFY(qEnvironmentVariableIsEmpty("PANTRELLE_BACKEND"));
 }
 

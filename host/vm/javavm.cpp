@@ -111,8 +111,8 @@ void *createVmThread(void *argument)
     std::vector<JavaVMOption> options;
     options.push_back({const_cast<char *>(classPathOption.c_str()), nullptr});
     // Mapping the classes from the archive spares a VM loading and verifying each from its jar,
-    // a third of a short-lived process's time. A VM of another JDK, or one whose jar changed since,
-    // cannot use it and starts as without it; that is no fault to report.
+    // about a fifth of a short-lived process's time. A VM of another JDK, or one whose jar
+    // changed since, cannot use it and starts as without it; that is no fault to report.
     if (access(classArchive.c_str(), R_OK) == 0) {
         options.push_back({const_cast<char *>(classArchiveOption.c_str()), nullptr});
         options.push_back({const_cast<char *>("-Xlog:cds*=off"), nullptr});

@@ -174,10 +174,11 @@ configure_and_build() {
     configure_and_build_for 5 "$@"
 }
 
-# A regular expression that matches exactly the named tests.
+# A regular expression that matches exactly the named tests, and the parts that a test split
+# into parts runs as (see pantrelle_add_test).
 tests_pattern() {
     local IFS='|'
-    echo "^($*)\$"
+    echo "^($*)(/[0-9]+)?\$"
 }
 
 # The tests whose outcome is the same whichever Qt major is built: they check the Java stand-ins

@@ -33,6 +33,11 @@ std::string hostJarPath()
     return directoryOfThisLibrary() + "/" PANTRELLE_HOST_JAR_FROM_LIBRARY;
 }
 
+std::string classArchivePath()
+{
+    return directoryOfThisLibrary() + "/" PANTRELLE_HOST_CLASS_ARCHIVE_FROM_LIBRARY;
+}
+
 std::string classPath()
 {
     return hostJarPath() + ":" PANTRELLE_HOST_BOUNCY_CASTLE_CLASS_PATH;

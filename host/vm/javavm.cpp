@@ -107,8 +107,17 @@ void *createVmThread(void *argument)
     reportMissingClassPathEntries();
     const std::string classPathOption = "-Djava.class.path=" + classPath();
     const std::string errorFileOption = vmErrorFileOption();
+    const std::string classArchive = classArchivePath();
+    const std::string classArchiveOption = "-XX:SharedArchiveFile=" + classArchive;
     std::vector<JavaVMOption> options;
     options.push_back({const_cast<char *>(classPathOption.c_str()), nullptr});
+    // Mapping the classes from the archive spares a VM loading and verifying each from its jar,
+    // about a fifth of a short-lived process's time. A VM of another JDK, or one whose jar
+    // changed since, cannot use it and starts as without it; that is no fault to report.
+    if (access(classArchive.c_str(), R_OK) == 0) {
+        options.push_back({const_cast<char *>(classArchiveOption.c_str()), nullptr});
+        options.push_back({const_cast<char *>("-Xlog:cds*=off"), nullptr});
+    }
     // The application owns the signals; the VM must not install handlers for them.
     options.push_back({const_cast<char *>("-Xrs"), nullptr});
     options.push_back({const_cast<char *>(errorFileOption.c_str()), nullptr});

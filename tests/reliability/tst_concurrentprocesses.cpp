@@ -31,6 +31,24 @@ const int helperTimeoutMs = 15 * 60 * 1000;
 // settings, which the jobs open themselves.
 enum class HelperSettings { GivenFile, ServiceOwn };
 
+// A failed job of a helper's line, as ": write KEY failed with CODE: MESSAGE"; empty for any
+// other line. Only the key, the error code and the message: a value may be a secret.
+QString describeFailedJob(const QStringList &fields)
+{
+    const QString &kind = fields.value(0);
+    QString job;
+    if (kind == QLatin1String("error") && fields.size() == 5)
+        job = fields.at(1) + QLatin1Char(' ') + QString::fromUtf8(fromHex(fields.at(2)));
+    else if (kind == QLatin1String("readerror") && fields.size() == 4)
+        job = QStringLiteral("read ") + QString::fromUtf8(fromHex(fields.at(1)));
+    else if (kind == QLatin1String("listerror") && fields.size() == 3)
+        job = QStringLiteral("list");
+    else
+        return QString();
+    return QStringLiteral(": %1 failed with %2: %3")
+        .arg(job, fields.at(fields.size() - 2), QString::fromUtf8(fromHex(fields.last())));
+}
+
 // Helpers that share one settings file and one key store.
 class HelperGroup
 {
@@ -58,18 +76,30 @@ public:
         helpers.push_back(std::move(helper));
     }
 
-    // Waits for every helper to end and returns the lines of each.
-    QList<QList<QStringList>> finish(bool *allSucceeded)
+    // Waits for every helper to end and returns the lines of each. failure tells how each helper
+    // that did not end well ended, with the jobs that it reported as failed: their codes and
+    // messages, which never carry a secret. It is empty when all ended well.
+    QList<QList<QStringList>> finish(QString *failure)
     {
         QList<QList<QStringList>> lines;
-        *allSucceeded = true;
-        for (const auto &helper : helpers) {
-            const bool ended = helper->waitForFinished(helperTimeoutMs);
-            *allSucceeded = *allSucceeded && ended && helper->exitStatus() == QProcess::NormalExit
-                && helper->exitCode() == 0;
-            QByteArray output = helper->readAllStandardOutput();
+        QStringList failures;
+        for (size_t index = 0; index < helpers.size(); ++index) {
+            QProcess *process = helpers[index].get();
+            const bool ended = process->waitForFinished(helperTimeoutMs);
+            QByteArray output = process->readAllStandardOutput();
             lines.append(takeLines(&output));
+            if (ended && process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0)
+                continue;
+            QString ending = !ended ? QStringLiteral("did not end within %1 s").arg(helperTimeoutMs / 1000)
+                : process->exitStatus() == QProcess::CrashExit ? QStringLiteral("crashed")
+                                                               : QStringLiteral("exited with %1").arg(process->exitCode());
+            for (const QStringList &fields : lines.last())
+                ending += describeFailedJob(fields);
+            failures << QStringLiteral("helper %1 (%2) %3")
+                            .arg(index)
+                            .arg(process->arguments().mid(1).join(QLatin1Char(' ')), ending);
         }
+        *failure = failures.join(QLatin1String("; "));
         return lines;
     }
 
@@ -121,14 +151,15 @@ public:
         }
     }
 
-    // Ends the rounds: every helper leaves at the end of its input. True when all ended well.
-    bool endRounds()
+    // Ends the rounds: every helper leaves at the end of its input. Empty when all ended well,
+    // else what finish() tells.
+    QString endRounds()
     {
         for (const auto &helper : helpers)
             helper->closeWriteChannel();
-        bool allSucceeded = false;
-        finish(&allSucceeded);
-        return allSucceeded;
+        QString failure;
+        finish(&failure);
+        return failure;
     }
 
     // Runs one round of every helper: waits until each is ready, starts all at once and returns the
@@ -333,9 +364,9 @@ void TestConcurrentProcesses::distinctKeysOfOneService()
         group.start({QStringLiteral("write"), QStringLiteral("p%1-").arg(process), QString::number(keysPerProcess),
                      QString::number(rounds)});
     }
-    bool allSucceeded = false;
-    const QList<QList<QStringList>> lines = group.finish(&allSucceeded);
-    QVERIFY(allSucceeded);
+    QString failure;
+    const QList<QList<QStringList>> lines = group.finish(&failure);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
     for (const QList<QStringList> &ofOne : lines)
         QCOMPARE(linesOfKind(ofOne, "done").size(), keysPerProcess * rounds);
 
@@ -378,9 +409,9 @@ void TestConcurrentProcesses::oneEntryFromTwoProcesses()
     }
     group.sayGo();
 
-    bool allSucceeded = false;
-    const QList<QList<QStringList>> lines = group.finish(&allSucceeded);
-    QVERIFY(allSucceeded);
+    QString failure;
+    const QList<QList<QStringList>> lines = group.finish(&failure);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
 
     QSet<QByteArray> written;
     for (const QString &tag : tags) {
@@ -478,7 +509,8 @@ void TestConcurrentProcesses::writesAndDeletesOfSharedEntries()
             qWarning("round %d: %s", round, qPrintable(ended.faults.join(QLatin1String("; "))));
         }
     }
-    QVERIFY(group.endRounds());
+    const QString failure = group.endRounds();
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
     qInfo("%d of %d rounds went wrong", failedRounds, rounds);
     QCOMPARE(failedRounds, 0);
 }
@@ -528,9 +560,9 @@ void TestConcurrentProcesses::readsOfAnEntryRewrittenElsewhere()
         for (int index = 0; index < group.size(); ++index)
             QVERIFY2(group.awaitLine(index, "ready", &beforeGo), "a helper never got ready");
         group.sayGo();
-        bool allSucceeded = false;
-        const QList<QList<QStringList>> lines = group.finish(&allSucceeded);
-        QVERIFY(allSucceeded);
+        QString failure;
+        const QList<QList<QStringList>> lines = group.finish(&failure);
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
         const QList<QStringList> failedReads = linesOfKind(lines.at(1), "readerror");
         QVERIFY2(failedReads.isEmpty(), qPrintable(QString::fromUtf8(fromHex(failedReads.value(0).value(3)))));
         for (const QStringList &read : linesOfKind(lines.at(1), "readmode")) {
@@ -551,7 +583,8 @@ void TestConcurrentProcesses::readsOfAnEntryRewrittenElsewhere()
                 || (read.at(2) == QLatin1String("binary")) != isBinaryVersion(version))
                 faults << QStringLiteral("after version %1: %2").arg(version).arg(describeRead(read));
         }
-        QVERIFY(group.endRounds());
+        const QString failure = group.endRounds();
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
     }
     qInfo("%lld of %d reads went wrong", qlonglong(faults.size()), reads);
     QVERIFY2(faults.isEmpty(), qPrintable(faults.mid(0, 5).join(QLatin1String("; "))));

@@ -15,8 +15,8 @@
 
 namespace {
 
-// The regular files below directory that hold secret anywhere in their bytes. Others' pipes and
-// sockets are left alone: opening one can block, and no secret is kept in them.
+// The files below directory that hold secret anywhere in their bytes. Only regular files: opening
+// a FIFO that another process made waits for a writer that may never come.
 QStringList filesHolding(const QString &directory, const QByteArray &secret)
 {
     QStringList holding;
@@ -53,10 +53,13 @@ void TestSecretServiceNoBus::initTestCase()
 {
     // Read by the first use of the session bus, which this process has not made yet.
     qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/pantrelle-no-bus");
+    // The temporary directory of this process's jobs is one of the test's own, as the command's
+    // is: the machine's holds whatever other processes keep there, far more than a test should read.
+    const QString temporary = QDir::home().filePath(QStringLiteral("tmp"));
+    QVERIFY(QDir().mkpath(temporary));
+    qputenv("TMPDIR", QFile::encodeName(temporary));
+    QCOMPARE(QDir::tempPath(), temporary);
     QVERIFY(qEnvironmentVariableIsEmpty("PANTRELLE_BACKEND"));
-    // The test's own temporary directory (TMPDIR, set by the build), so that the scan for the
-    // secret covers every temporary file the jobs could make and nothing of other processes.
-    QVERIFY(QDir().mkpath(qEnvironmentVariable("TMPDIR", QDir::tempPath())));
 }
 
 void TestSecretServiceNoBus::everyJobFails()

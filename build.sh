@@ -165,8 +165,11 @@ configure_and_build_for() {
     shift
     local directory
     directory=$(build_directory "$major")
+    # Line tables only (-g1): backtraces keep their files and lines, and GCC compiles a third
+    # faster than with full debug information, which a debugger session builds for itself.
     phase "Qt $major: configure" \
-        cmake -S . -B "$directory" -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DPANTRELLE_QT_MAJOR_VERSION=$major" "$@"
+        cmake -S . -B "$directory" -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" \
+        "-DPANTRELLE_QT_MAJOR_VERSION=$major" "$@"
     phase "Qt $major: build" cmake --build "$directory" --parallel "$jobs"
 }
 

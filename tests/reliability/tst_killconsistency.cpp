@@ -9,7 +9,11 @@
 
 #include <pantrellehost/hostplatform.h>
 
+#include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -81,7 +85,7 @@ QMap<QString, QVariant> settingsValues(const QString &file)
     return values;
 }
 
-bool setUpMoveEntries(const QString &directory)
+bool writeMoveEntries(const QString &directory)
 {
     QProcess::ExitStatus status = QProcess::CrashExit;
     runMoveWorker(directory, QStringList{QStringLiteral("setup"), service} + movedEntries, 0, &status);
@@ -89,6 +93,29 @@ bool setUpMoveEntries(const QString &directory)
         return false;
     runMoveWorker(directory, {QStringLiteral("setup"), otherService, otherKey + QStringLiteral("=unrelated")}, 0, &status);
     return status == QProcess::NormalExit;
+}
+
+// Copies every file below from to the same place below to.
+bool copyTree(const QString &from, const QString &to)
+{
+    const QDir source(from);
+    QDirIterator files(from, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString file = files.next();
+        const QString target = to + QLatin1Char('/') + source.relativeFilePath(file);
+        if (!QDir().mkpath(QFileInfo(target).path()) || !QFile::copy(file, target))
+            return false;
+    }
+    return true;
+}
+
+// The entries of the move's kill table, written once by the helper and copied into each row's
+// directory: every row starts from the same files, without making the key pairs again.
+bool setUpMoveEntries(const QString &directory)
+{
+    static QTemporaryDir written;
+    static const bool writtenOnce = written.isValid() && writeMoveEntries(written.path());
+    return writtenOnce && copyTree(written.path(), directory);
 }
 
 struct InFlight

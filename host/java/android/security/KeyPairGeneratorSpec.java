@@ -77,7 +77,7 @@ public final class KeyPairGeneratorSpec implements AlgorithmParameterSpec {
         }
         int size = keySize != -1 ? keySize
                 : spec instanceof RSAKeyGenParameterSpec rsaSpec ? rsaSpec.getKeysize() : type.defaultSize;
-        // From API 23 the generator checks the key, not the spec.
+        // From API 23 the generator checks the key, not this KeyPairGeneratorSpec.
         if (!ApiLevel.atLeast(23)) {
             checkParameterSpec(type, size, spec);
             if (size < type.minimumSize || size > type.maximumSize) {

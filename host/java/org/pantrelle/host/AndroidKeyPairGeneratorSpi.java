@@ -91,7 +91,7 @@ public final class AndroidKeyPairGeneratorSpi extends KeyPairGeneratorSpi {
     }
 
     private StoredEntry newEntry(boolean encryptionRequired, int securityLevel) {
-        // API 18's spec has no key type or size: its pairs are RSA of 2048 bits.
+        // API 18's KeyPairGeneratorSpec has no key type or size: its pairs are RSA of 2048 bits.
         boolean typedSpec = legacySpec != null && ApiLevel.atLeast(19);
         String algorithm = typedSpec ? legacySpec.getKeyType().toUpperCase(java.util.Locale.ROOT) : "RSA";
         int keySize = typedSpec ? legacySpec.getKeySize()
@@ -99,7 +99,7 @@ public final class AndroidKeyPairGeneratorSpi extends KeyPairGeneratorSpi {
         AlgorithmParameterSpec parameters = typedSpec ? legacySpec.getAlgorithmParameterSpec() : null;
         try {
             KeyPairGenerator generator = KeyPairGenerator.getInstance(algorithm, JDK_GENERATORS.get(algorithm));
-            // An EC spec names no curve beyond the size, as the platform's key store takes it.
+            // An EC key's KeyPairGeneratorSpec names no curve beyond the size, as the platform's key store takes it.
             if (parameters instanceof RSAKeyGenParameterSpec || parameters instanceof DSAParameterSpec) {
                 generator.initialize(parameters, random);
             } else if (random == null) {

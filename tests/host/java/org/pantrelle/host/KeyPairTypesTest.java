@@ -32,8 +32,9 @@ import org.junit.runners.Parameterized;
 
 /**
  * The key type, size and parameters of a KeyPairGeneratorSpec, which arrived with API 19: the
- * generator "RSA" makes the type the spec names (DSA only up to API 22), of the size asked for or
- * the type's default, and the spec refuses what the platform's refuses.
+ * generator "RSA" makes the type that the KeyPairGeneratorSpec names (DSA only up to API 22), of the
+ * size asked for or the type's default, and the KeyPairGeneratorSpec refuses what the platform's
+ * refuses.
  */
 @RunWith(Parameterized.class)
 public class KeyPairTypesTest extends KeyStoreFixture {
@@ -100,8 +101,8 @@ public class KeyPairTypesTest extends KeyStoreFixture {
     }
 
     /**
-     * Up to API 22 the spec checks the key it describes. Rows: key type, size (-1 for none),
-     * parameters (or null), the refusal's message, or null for a spec made.
+     * Up to API 22 the KeyPairGeneratorSpec checks the key it describes. Rows: key type, size (-1
+     * for none), parameters (or null), the refusal's message, or null when it is built.
      */
     @Test
     public void specRefusesWhatThePlatformRefuses() throws Exception {

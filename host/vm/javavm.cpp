@@ -8,6 +8,7 @@
 #include "vm/exceptiondescription_p.h"
 #include "vm/vmdiagnostics_p.h"
 #include "vm/vmerrorlog_p.h"
+#include "vm/vmoptions_p.h"
 #include "vm/vmsignals_p.h"
 
 #include <QtCore/qlogging.h>
@@ -124,6 +125,12 @@ void *createVmThread(void *argument)
     options.push_back({const_cast<char *>("vfprintf"), reinterpret_cast<void *>(&captureVmOutput)});
     if (jniChecking)
         options.push_back({const_cast<char *>("-Xcheck:jni"), nullptr});
+    const std::vector<std::string> compiler = compilerOptions();
+    for (const std::string &option : compiler)
+        options.push_back({const_cast<char *>(option.c_str()), nullptr});
+    const std::vector<std::string> requested = requestedVmOptions();
+    for (const std::string &option : requested)
+        options.push_back({const_cast<char *>(option.c_str()), nullptr});
 
     JavaVMInitArgs arguments;
     arguments.version = JNI_VERSION_10;
@@ -136,6 +143,8 @@ void *createVmThread(void *argument)
     const jint result = createJavaVM(&vm, reinterpret_cast<void **>(&env), &arguments);
     if (result != JNI_OK) {
         start->failure = "JNI_CreateJavaVM failed with code " + std::to_string(result);
+        if (!requested.empty())
+            start->failure += std::string(" (with the options of ") + vmOptionsVariable + ")";
         return nullptr;
     }
     silenceVmOutputAtExit();

@@ -7,6 +7,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QSettings>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QtTest>
@@ -122,6 +123,8 @@ private Q_SLOTS:
     void roundTrip_data();
     void roundTrip();
     void vmFromJavaHome();
+    void vmOptionsFromTheEnvironment_data();
+    void vmOptionsFromTheEnvironment();
     void exitStatus_data();
     void exitStatus();
     void settingsFailure_data();
@@ -1024,6 +1027,35 @@ void TestPantrelleCommand::vmFromJavaHome()
     QVERIFY(without.status != 0);
     QVERIFY2(without.errors.contains(QFile::encodeName(m_home->filePath(QStringLiteral("no-jdk/lib/server/libjvm.so")))),
              without.errors.constData());
+}
+
+void TestPantrelleCommand::vmOptionsFromTheEnvironment_data()
+{
+    QTest::addColumn<QString>("options");
+    QTest::addColumn<QByteArray>("tieredStopAtLevel");
+
+    QTest::newRow("the host's own: C1") << QStringLiteral("-XX:+PrintFlagsFinal") << QByteArray("1");
+    QTest::newRow("the variable wins") << QStringLiteral("  -XX:+PrintFlagsFinal\t-XX:TieredStopAtLevel=4 ")
+                                       << QByteArray("4");
+}
+
+void TestPantrelleCommand::vmOptionsFromTheEnvironment()
+{
+    QFETCH(QString, options);
+    QFETCH(QByteArray, tieredStopAtLevel);
+
+    QProcessEnvironment vmOptions;
+    vmOptions.insert(QStringLiteral("PANTRELLE_HOST_VM_OPTIONS"), options);
+    const QByteArray secret("kept under any compiler");
+    QCOMPARE(run({QStringLiteral("write"), service, key}, secret, vmOptions).status, 0);
+    const Result read = run({QStringLiteral("read"), service, key}, QByteArray(), vmOptions);
+    QCOMPARE(read.status, 0);
+    QCOMPARE(read.output, secret);
+    // The VM prints its flags, with the values it took, where the host puts its output.
+    const QRegularExpression level(QStringLiteral("\\bTieredStopAtLevel\\s+= (\\d+)"));
+    const QRegularExpressionMatch match = level.match(QString::fromUtf8(read.errors));
+    QVERIFY2(match.hasMatch(), read.errors.left(2000).constData());
+    QCOMPARE(match.captured(1).toUtf8(), tieredStopAtLevel);
 }
 
 QTEST_GUILESS_MAIN(TestPantrelleCommand)

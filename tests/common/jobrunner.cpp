@@ -5,8 +5,9 @@
 #include "jobrunner.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QSettings>
+#include <QTimer>
 
 namespace {
 
@@ -25,8 +26,13 @@ void configure(Pantrelle::Job *job, QSettings *settings, const QString &key)
 JobResult runJob(Pantrelle::Job *job)
 {
     JobResult result;
-    QObject::connect(job, &Pantrelle::Job::finished, job, [&result](Pantrelle::Job *finished) {
+    // The loop sleeps until an event comes: processEvents() with a time limit returns at once
+    // when nothing is pending, and a loop of it would take a processor from the job it waits for.
+    QEventLoop waiting;
+    QTimer::singleShot(finishTimeoutMs, &waiting, &QEventLoop::quit);
+    QObject::connect(job, &Pantrelle::Job::finished, job, [&result, &waiting](Pantrelle::Job *finished) {
         ++result.finishedCount;
+        waiting.quit();
         result.error = finished->error();
         result.errorString = finished->errorString();
         if (auto *read = qobject_cast<Pantrelle::ReadPasswordJob *>(finished)) {
@@ -36,9 +42,8 @@ JobResult runJob(Pantrelle::Job *job)
         }
     });
     job->start();
-    const QDeadlineTimer deadline(finishTimeoutMs);
-    while (result.finishedCount == 0 && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    if (result.finishedCount == 0)
+        waiting.exec();
     // A second finished() would come from an event that is already posted.
     QCoreApplication::processEvents();
     QObject::disconnect(job, &Pantrelle::Job::finished, job, nullptr);

@@ -171,7 +171,9 @@ void TestSoak::runBatch(int firstSequence, int count)
         job->start();
     }
     while (!waiting.isEmpty()) {
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+        // Without a time limit, which would make it return at once when nothing is pending, the
+        // call sleeps until the next event instead of spinning beside the jobs' own thread.
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         if (failures > 0)
             return;
     }

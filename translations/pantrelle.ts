@@ -63,6 +63,13 @@
     </message>
 </context>
 <context>
+    <name>Pantrelle::HostWithoutVmBackend</name>
+    <message>
+        <source>The host key store has no Java VM: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>Pantrelle::ListPasswordsJobPrivate</name>
     <message>
         <source>Could not open keystore</source>

@@ -128,6 +128,11 @@ QString keyStoreLocation()
     return location;
 }
 
+QString javaVmStartFailure()
+{
+    return QString::fromStdString(Internal::vmStartFailure());
+}
+
 QString vmOutput()
 {
     return QString::fromLocal8Bit(QByteArray::fromStdString(Internal::capturedVmOutput()));

@@ -35,6 +35,7 @@ namespace {
 using CreateJavaVM = jint(JNICALL *)(JavaVM **, void **, void *);
 
 JavaVM *theVM = nullptr;
+std::string startFailure;
 pthread_key_t detachKey;
 
 bool jniCheckingRequested()
@@ -181,7 +182,8 @@ void startVm()
     pthread_attr_destroy(&attributes);
 
     if (!theVM) {
-        qCritical("Pantrelle host platform: no Java VM, every Java call will fail: %s", start.failure.c_str());
+        startFailure = start.failure;
+        qCritical("Pantrelle host platform: no Java VM, every Java call will fail: %s", startFailure.c_str());
         return;
     }
     pthread_key_create(&detachKey, detachThread);
@@ -200,6 +202,12 @@ JavaVM *javaVM()
     std::call_once(starting, startVm);
     started.store(theVM, std::memory_order_release);
     return theVM;
+}
+
+const std::string &vmStartFailure()
+{
+    javaVM();
+    return startFailure;
 }
 
 JNIEnv *attachCurrentThread()

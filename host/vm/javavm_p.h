@@ -7,11 +7,15 @@
 
 #include <jni.h>
 
+#include <string>
+
 namespace PantrelleHost {
 namespace Internal {
 
 // The process's VM, started on first need; null when it could not be started.
 JavaVM *javaVM();
+// Why the VM could not be started; empty while it runs. Starts it on first need.
+const std::string &vmStartFailure();
 
 // Whether the VM runs with -Xcheck:jni; fixed before the VM starts.
 extern bool jniChecking;

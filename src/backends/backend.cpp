@@ -9,6 +9,7 @@
 #include <QtCore/qglobal.h>
 
 #ifndef Q_OS_ANDROID
+#include "backends/hostwithoutvmbackend_p.h"
 #include "backends/secretservice/secretservicebackend_p.h"
 #include "backends/unknownbackend_p.h"
 
@@ -28,6 +29,16 @@ const Backend &currentBackend()
 
 #else
 
+namespace {
+
+// A device always has its VM; the host may have none, and its key store code must then not run.
+const Backend &hostKeyStoreBackend()
+{
+    return PantrelleHost::javaVmStartFailure().isEmpty() ? androidKeyStoreBackend() : hostWithoutVmBackend();
+}
+
+} // namespace
+
 // A desktop keeps its entries in the user's keyring. The host key store, Android's twin, is
 // taken while a test kit's device exists or when the environment asks for it. The variable is
 // read at every start, not cached: tests and tools set it at run time, and reading it costs far
@@ -36,9 +47,9 @@ const Backend &currentBackend()
 {
     const QByteArray chosen = qgetenv("PANTRELLE_BACKEND");
     if (chosen.isEmpty())
-        return PantrelleHost::isTestDeviceActive() ? androidKeyStoreBackend() : secretServiceBackend();
+        return PantrelleHost::isTestDeviceActive() ? hostKeyStoreBackend() : secretServiceBackend();
     if (chosen == "host")
-        return androidKeyStoreBackend();
+        return hostKeyStoreBackend();
     if (chosen == "secretservice")
         return secretServiceBackend();
     return unknownBackend();

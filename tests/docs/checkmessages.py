@@ -38,6 +38,7 @@ SETTINGS_CONTEXT = "Pantrelle::PlainTextStore"
 STORES = {
     "keyring": "Pantrelle::SecretServiceClient",
     "any": "Pantrelle::UnknownBackend",
+    "host": "Pantrelle::HostWithoutVmBackend",
 }
 FORMAT = re.compile(r"^[%0-9:;,. ]*$")
 JOBS = {

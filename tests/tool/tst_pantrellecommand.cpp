@@ -125,6 +125,8 @@ private Q_SLOTS:
     void vmFromJavaHome();
     void vmOptionsFromTheEnvironment_data();
     void vmOptionsFromTheEnvironment();
+    void jobsWithoutVmFail_data();
+    void jobsWithoutVmFail();
     void exitStatus_data();
     void exitStatus();
     void settingsFailure_data();
@@ -1056,6 +1058,40 @@ void TestPantrelleCommand::vmOptionsFromTheEnvironment()
     const QRegularExpressionMatch match = level.match(QString::fromUtf8(read.errors));
     QVERIFY2(match.hasMatch(), read.errors.left(2000).constData());
     QCOMPARE(match.captured(1).toUtf8(), tieredStopAtLevel);
+}
+
+void TestPantrelleCommand::jobsWithoutVmFail_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("input");
+
+    QTest::newRow("write") << QStringList{"write", service, key} << QByteArray("a new secret");
+    QTest::newRow("read") << QStringList{"read", service, key} << QByteArray();
+    QTest::newRow("delete") << QStringList{"delete", service, key} << QByteArray();
+    QTest::newRow("list") << QStringList{"list", service} << QByteArray();
+    QTest::newRow("clear") << QStringList{"--force", "clear", service} << QByteArray();
+}
+
+void TestPantrelleCommand::jobsWithoutVmFail()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, input);
+
+    const QByteArray secret("stored while the VM ran");
+    QCOMPARE(run({QStringLiteral("write"), service, key}, secret).status, 0);
+
+    QProcessEnvironment refusedOption;
+    refusedOption.insert(QStringLiteral("PANTRELLE_HOST_VM_OPTIONS"), QStringLiteral("-XX:+NoSuchOptionOfTheTest"));
+    const Result failed = run(arguments, input, refusedOption);
+    QVERIFY(failed.exitedNormally);
+    QCOMPARE(failed.status, 5);
+    QVERIFY2(failed.errors.contains("The host key store has no Java VM")
+                 && failed.errors.contains("PANTRELLE_HOST_VM_OPTIONS"),
+             failed.errors.constData());
+
+    const Result read = run({QStringLiteral("read"), service, key});
+    QCOMPARE(read.status, 0);
+    QCOMPARE(read.output, secret);
 }
 
 QTEST_GUILESS_MAIN(TestPantrelleCommand)

@@ -112,6 +112,11 @@ PANTRELLE_HOST_EXPORT int lookupFailureCount();
 /// again: for tests that provoke them on purpose.
 PANTRELLE_HOST_EXPORT void resetDiagnostics();
 
+/// Why the host's Java VM could not start, such as a JAVA_HOME without a JDK or an option of
+/// PANTRELLE_HOST_VM_OPTIONS that the VM refused; empty while the VM runs. Starts the VM when it
+/// has not started yet. Without a VM, the host key store's jobs fail with NoBackendAvailable.
+PANTRELLE_HOST_EXPORT QString javaVmStartFailure();
+
 /// Whether a TestDevice exists now. While one does, the library on a desktop keeps its entries in
 /// the host key store rather than in the user's keyring.
 PANTRELLE_HOST_EXPORT bool isTestDeviceActive();

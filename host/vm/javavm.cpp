@@ -6,6 +6,7 @@
 
 #include "vm/classpath_p.h"
 #include "vm/exceptiondescription_p.h"
+#include "vm/probableprimes_p.h"
 #include "vm/vmdiagnostics_p.h"
 #include "vm/vmerrorlog_p.h"
 #include "vm/vmoptions_p.h"
@@ -153,6 +154,7 @@ void *createVmThread(void *argument)
         interceptExceptionDescriptions(vm);
     installHostClasses(env);
     keepVmSignalHandlers(env);
+    registerProbablePrimes(env);
     vm->DetachCurrentThread();
     theVM = vm;
     return nullptr;

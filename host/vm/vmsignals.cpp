@@ -4,8 +4,7 @@
 
 #include "vm/vmsignals_p.h"
 
-#include "vm/membercache_p.h"
-#include "vm/vmdiagnostics_p.h"
+#include "vm/nativemethods_p.h"
 
 #include <QtCore/qlogging.h>
 
@@ -43,23 +42,9 @@ void keepVmSignalHandlers(JNIEnv *env)
     for (size_t index = 0; index < vmSignals.size(); ++index)
         sigaction(vmSignals[index], nullptr, &vmActions[index]);
 
-    static const char className[] = "org/pantrelle/host/VmSignals";
-    const MemberEntry *markRegistered =
-        findMember(env, className, MemberKind::StaticMethod, "markRegistered", "()V");
-    if (!markRegistered)
-        return;
     static const JNINativeMethod restore = {const_cast<char *>("restoreHandlers"), const_cast<char *>("()V"),
                                             reinterpret_cast<void *>(&restoreVmSignalHandlers)};
-    if (env->RegisterNatives(markRegistered->owner->clazz, &restore, 1) != JNI_OK) {
-        env->ExceptionClear();
-        reportLookupFailure(className, "restoreHandlers", "()V");
-        return;
-    }
-    env->CallStaticVoidMethod(markRegistered->owner->clazz, markRegistered->method);
-    if (env->ExceptionCheck()) {
-        env->ExceptionClear();
-        reportLookupFailure(className, "markRegistered", "()V");
-    }
+    registerNativeMethod(env, "org/pantrelle/host/VmSignals", restore);
 }
 
 }

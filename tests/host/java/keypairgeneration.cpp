@@ -52,6 +52,18 @@ JniObject keyPairSpec(const SpecFields &fields)
         if (exceptionPending())
             return {};
     }
+    if (fields.rsaKeySize != 0) {
+        const JniObject publicExponent = jni::newObject("java/math/BigInteger", "(Ljava/lang/String;)V",
+                                                        javaString(fields.rsaPublicExponent).object());
+        const JniObject parameters = jni::newObject("java/security/spec/RSAKeyGenParameterSpec",
+                                                    "(ILjava/math/BigInteger;)V", jint(fields.rsaKeySize),
+                                                    publicExponent.object());
+        jni::callObjectMethod(builder, "setAlgorithmParameterSpec",
+                              "(Ljava/security/spec/AlgorithmParameterSpec;)Landroid/security/KeyPairGeneratorSpec$Builder;",
+                              parameters.object());
+        if (exceptionPending())
+            return {};
+    }
     return jni::callObjectMethod(builder, "build", "()Landroid/security/KeyPairGeneratorSpec;");
 }
 

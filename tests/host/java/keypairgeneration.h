@@ -21,6 +21,10 @@ struct SpecFields
     QString serialNumber = QStringLiteral("1");
     qint64 startMsecs = 1700000000123;    // with milliseconds, which a certificate cannot keep
     qint64 endMsecs = 4824107200456;      // 99 years later
+    // With a size other than 0, the Builder also gets an RSAKeyGenParameterSpec of that size and
+    // public exponent (decimal).
+    int rsaKeySize = 0;
+    QString rsaPublicExponent = QStringLiteral("65537");
     SpecArgument nullArgument = SpecArgument::None;
     SpecArgument missingArgument = SpecArgument::None;
 };

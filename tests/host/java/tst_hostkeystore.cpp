@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
@@ -118,6 +119,8 @@ private Q_SLOTS:
     void certificateFields();
     void builderArguments_data();
     void builderArguments();
+    void rsaPairsHaveTheirSizeAndExponent_data();
+    void rsaPairsHaveTheirSizeAndExponent();
     void generatorTakesOnlySpec();
     void loadRequiredBeforeUse();
     void persistsBetweenProcesses();
@@ -315,6 +318,52 @@ void TestHostKeyStore::builderArguments()
     QCOMPARE(thrown.className, exceptionClass);
     QCOMPARE(thrown.message, message);
     QCOMPARE(spec.isValid(), exceptionClass.isEmpty());
+}
+
+void TestHostKeyStore::rsaPairsHaveTheirSizeAndExponent_data()
+{
+    QTest::addColumn<int>("keySize");
+    QTest::addColumn<QString>("publicExponent");
+    QTest::addColumn<bool>("parameterSpec");
+    QTest::newRow("the library's, 2048 bits and F4") << 2048 << "65537" << false;
+    QTest::newRow("1024 bits, exponent 3") << 1024 << "3" << true;
+    QTest::newRow("odd length, 1025 bits") << 1025 << "65537" << true;
+    QTest::newRow("3072 bits") << 3072 << "65537" << true;
+}
+
+void TestHostKeyStore::rsaPairsHaveTheirSizeAndExponent()
+{
+    QFETCH(int, keySize);
+    QFETCH(QString, publicExponent);
+    QFETCH(bool, parameterSpec);
+
+    const JniObject keyStore = openKeyStore();
+    QVERIFY_NO_JAVA_EXCEPTION();
+    const int pairs = 3;
+    QSet<QString> moduli;
+    for (int index = 0; index < pairs; ++index) {
+        SpecFields fields;
+        fields.alias = QStringLiteral("rsa/pair%1").arg(index);
+        if (parameterSpec) {
+            fields.rsaKeySize = keySize;
+            fields.rsaPublicExponent = publicExponent;
+        }
+        QVERIFY(generateKeyPair(keyPairSpec(fields)).isValid());
+        QVERIFY_NO_JAVA_EXCEPTION();
+
+        const JniObject entry = getEntry(keyStore, fields.alias);
+        const JniObject publicKey = publicKeyOf(entry);
+        QVERIFY_NO_JAVA_EXCEPTION();
+        const JniObject modulus = jni::callObjectMethod(publicKey, "getModulus", "()Ljava/math/BigInteger;");
+        QCOMPARE(checkedCall<jint>(modulus, "bitLength", "()I"), keySize);
+        QCOMPARE(jni::callObjectMethod(publicKey, "getPublicExponent", "()Ljava/math/BigInteger;").toString(),
+                 publicExponent);
+        moduli.insert(modulus.toString());
+        // Decryption takes the private key's primes and CRT parameters: one wrong among them garbles it.
+        QCOMPARE(rsaDecrypt(privateKeyOf(entry), rsaEncrypt(publicKey, plainText)), plainText);
+        QVERIFY_NO_JAVA_EXCEPTION();
+    }
+    QCOMPARE(moduli.size(), pairs);
 }
 
 void TestHostKeyStore::generatorTakesOnlySpec()

@@ -35,6 +35,7 @@ public final class AndroidKeyPairGeneratorSpi extends KeyPairGeneratorSpi {
 
     private KeyPairGeneratorSpec legacySpec;
     private KeyGenParameterSpec spec;
+    // EC and DSA pairs draw on it; RSA primes come from OpenSSL's CSPRNG, as a device's key store has its own.
     private SecureRandom random;
 
     @Override
@@ -107,7 +108,10 @@ public final class AndroidKeyPairGeneratorSpi extends KeyPairGeneratorSpi {
             } else {
                 generator.initialize(keySize, random);
             }
-            KeyPair pair = generator.generateKeyPair();
+            // The JDK's generator has checked the size and the exponent; RsaKeyPairs makes the pair.
+            KeyPair pair = !algorithm.equals("RSA") ? generator.generateKeyPair()
+                    : RsaKeyPairs.generate(generator, parameters instanceof RSAKeyGenParameterSpec rsaParameters
+                            ? rsaParameters : new RSAKeyGenParameterSpec(keySize, RSAKeyGenParameterSpec.F4));
             X509Certificate certificate = legacySpec != null
                     ? SelfSignedCertificate.issue(pair, legacySpec.getSubjectDN(), legacySpec.getSerialNumber(),
                             legacySpec.getStartDate(), legacySpec.getEndDate())

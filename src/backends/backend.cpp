@@ -16,6 +16,7 @@
 #include <pantrellehost/hostplatform.h>
 
 #include <QtCore/QByteArray>
+#include <QtCore/QString>
 #endif
 
 namespace Pantrelle {
@@ -34,7 +35,11 @@ namespace {
 // A device always has its VM; the host may have none, and its key store code must then not run.
 const Backend &hostKeyStoreBackend()
 {
-    return PantrelleHost::javaVmStartFailure().isEmpty() ? androidKeyStoreBackend() : hostWithoutVmBackend();
+    const QString failure = PantrelleHost::javaVmStartFailure();
+    if (failure.isEmpty())
+        return androidKeyStoreBackend();
+    static const HostWithoutVmBackend withoutVm(failure);
+    return withoutVm;
 }
 
 } // namespace

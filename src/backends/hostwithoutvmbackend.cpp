@@ -6,20 +6,16 @@
 
 #include "job_p.h"
 
-#include <pantrellehost/hostplatform.h>
-
 namespace Pantrelle {
+
+HostWithoutVmBackend::HostWithoutVmBackend(const QString &failure)
+    : failure(failure)
+{
+}
 
 void HostWithoutVmBackend::refuse(JobPrivate *job) const
 {
-    job->emitFinishedWithError(NoBackendAvailable, tr("The host key store has no Java VM: %1")
-                                                       .arg(PantrelleHost::javaVmStartFailure()));
-}
-
-const Backend &hostWithoutVmBackend()
-{
-    static constexpr HostWithoutVmBackend backend;
-    return backend;
+    job->emitFinishedWithError(NoBackendAvailable, tr("The host key store has no Java VM: %1").arg(failure));
 }
 
 } // namespace Pantrelle

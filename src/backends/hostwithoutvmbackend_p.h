@@ -8,6 +8,7 @@
 #include "backends/refusingbackend_p.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QString>
 
 namespace Pantrelle {
 
@@ -18,13 +19,15 @@ class HostWithoutVmBackend final : public RefusingBackend
 {
     Q_DECLARE_TR_FUNCTIONS(Pantrelle::HostWithoutVmBackend)
 public:
-    constexpr HostWithoutVmBackend() = default;
+    // failure: the host's reason, which the process keeps, since its VM starts at most once.
+    explicit HostWithoutVmBackend(const QString &failure);
 
 protected:
     void refuse(JobPrivate *job) const override;
-};
 
-const Backend &hostWithoutVmBackend();
+private:
+    const QString failure;
+};
 
 } // namespace Pantrelle
 

@@ -5,6 +5,7 @@
 #include "benchmarkenvironment.h"
 #include "benchmarks.h"
 #include "comparison.h"
+#include "instructioncount.h"
 #include "timedjobs.h"
 
 #include "job_p.h"
@@ -369,6 +370,7 @@ public:
 private:
     void run()
     {
+        countThisThread();
         for (;;) {
             std::function<void()> work;
             {
@@ -396,9 +398,11 @@ private:
 // default mode.
 void registerHandOver()
 {
+    Comparison comparison{"hand-over of a no-op to a sleeping thread and back through the event loop",
+                          "the same continuation posted on the event loop's own thread", 0};
+    comparison.countIterations = 1000;
     registerComparison(
-        {"hand-over of a no-op to a sleeping thread and back through the event loop",
-         "the same continuation posted on the event loop's own thread", 0},
+        comparison,
         [](benchmark::State &state) {
             SleepingWorker worker;
             for (auto _ : state) {

@@ -58,6 +58,7 @@ private:
     JobExecutor();
     ~JobExecutor() override;
 
+    // Called after the lock is released when enqueue() met the thread for the first time.
     void watchThread(QThread *thread);
     void threadFinished(QThread *thread);
     // With the lock held: hands the turn to the next waiting job unless one has it. Returns the
@@ -65,8 +66,6 @@ private:
     // a job of another thread gets its start posted.
     Job *startNextIfNoneRunning();
     void startPosted(const PostedStart &start);
-
-    static JobExecutor *s_instance;
 
     std::mutex mutex;
     // Not a QList, which would allocate every entry on its own.

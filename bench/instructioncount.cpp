@@ -15,10 +15,10 @@
 constexpr bool canCount = true;
 #else
 // countInstructions() refuses, so none of these is reached.
-#define CALLGRIND_START_INSTRUMENTATION
-#define CALLGRIND_STOP_INSTRUMENTATION
-#define CALLGRIND_ZERO_STATS
-#define CALLGRIND_TOGGLE_COLLECT
+#define CALLGRIND_START_INSTRUMENTATION static_cast<void>(0)
+#define CALLGRIND_STOP_INSTRUMENTATION static_cast<void>(0)
+#define CALLGRIND_ZERO_STATS static_cast<void>(0)
+#define CALLGRIND_TOGGLE_COLLECT static_cast<void>(0)
 #define CALLGRIND_DUMP_STATS_AT(label) static_cast<void>(label)
 constexpr bool canCount = false;
 #endif

@@ -35,6 +35,14 @@ void callSettings(benchmark::internal::Benchmark *benchmark)
     benchmark->UseRealTime()->Unit(benchmark::kMicrosecond)->MinTime(0.2);
 }
 
+// Enough calls that a count's run outweighs the row's preparation.
+Comparison bridgeCall(const std::string &row, const std::string &floor)
+{
+    Comparison comparison{row, floor, 1.3};
+    comparison.countIterations = 20000;
+    return comparison;
+}
+
 // Calendar.getInstance from raw JNI: the class and method looked up once.
 struct RawCalendar
 {
@@ -60,8 +68,8 @@ struct RawCalendar
 void registerBridgeCalls()
 {
     registerComparison(
-        {"bridge call, Calendar::getInstance",
-         "the same call through raw JNI with cached IDs + NewGlobalRef and DeleteGlobalRef", 1.3},
+        bridgeCall("bridge call, Calendar::getInstance",
+                   "the same call through raw JNI with cached IDs + NewGlobalRef and DeleteGlobalRef"),
         [](benchmark::State &state) {
             timeEachCall(state, "Calendar::getInstance failed",
                          [] { return java::util::Calendar::getInstance().isValid(); });
@@ -85,7 +93,7 @@ void registerBridgeCalls()
 
     // Adding nothing keeps the calendar as it is over millions of calls.
     registerComparison(
-        {"bridge call, Calendar::add", "the same call through raw JNI with cached IDs", 1.3},
+        bridgeCall("bridge call, Calendar::add", "the same call through raw JNI with cached IDs"),
         [](benchmark::State &state) {
             const java::util::Calendar calendar = java::util::Calendar::getInstance();
             timeEachCall(state, "Calendar::add failed",

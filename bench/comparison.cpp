@@ -12,14 +12,25 @@ std::vector<Comparison> &registeredComparisons()
     return all;
 }
 
+ComparisonRegistration otherRegistration = nullptr;
+
 }
 
 void registerComparison(const Comparison &comparison, const BenchmarkFunction &row, const BenchmarkFunction &floor,
                         const BenchmarkSettings &settings)
 {
     registeredComparisons().push_back(comparison);
+    if (otherRegistration) {
+        otherRegistration(comparison, row, floor);
+        return;
+    }
     settings(benchmark::RegisterBenchmark(comparison.row.c_str(), row));
     settings(benchmark::RegisterBenchmark(floorBenchmarkName(comparison.row).c_str(), floor));
+}
+
+void registerComparisonsAs(ComparisonRegistration registration)
+{
+    otherRegistration = registration;
 }
 
 const std::vector<Comparison> &comparisons()

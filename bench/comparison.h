@@ -22,6 +22,9 @@ struct Comparison
     double goal = 0;
     // The highest median of the row itself that counts as good; 0 when it has no such goal.
     double limitSeconds = 0;
+    // The iterations of a counted run (bench/count): enough that they outweigh what the row and
+    // its floor prepare once per run.
+    int countIterations = 10;
 };
 
 using BenchmarkFunction = std::function<void(benchmark::State &)>;
@@ -29,6 +32,12 @@ using BenchmarkSettings = std::function<void(benchmark::internal::Benchmark *)>;
 
 void registerComparison(const Comparison &comparison, const BenchmarkFunction &row, const BenchmarkFunction &floor,
                         const BenchmarkSettings &settings);
+
+// What registerComparison() registers from now on instead of the timed benchmarks, which ignore
+// their settings: the counted runs of a count, for one.
+using ComparisonRegistration = void (*)(const Comparison &comparison, const BenchmarkFunction &row,
+                                        const BenchmarkFunction &floor);
+void registerComparisonsAs(ComparisonRegistration registration);
 
 // In the order of registration, which is the order of the table.
 const std::vector<Comparison> &comparisons();

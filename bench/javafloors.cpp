@@ -106,6 +106,7 @@ JavaFloors::JavaFloors()
     protectedWriteMethod = env->GetStaticMethodID(clazz, "protectedWrite", "(Ljava/lang/String;[B)[B");
     playApiLevelMethod = env->GetStaticMethodID(clazz, "playApiLevel", "(I)V");
     resetApiLevelMethod = env->GetStaticMethodID(clazz, "resetApiLevel", "()V");
+    vmOptionMethod = env->GetStaticMethodID(clazz, "vmOption", "(Ljava/lang/String;)Ljava/lang/String;");
     RawJni::clearException(RawJni::env(env));
 }
 
@@ -113,7 +114,7 @@ bool JavaFloors::isValid() const
 {
     return readMethod && writeMethod && firstWriteMethod && deleteMethod && countAliasesMethod && deleteAllMethod
         && copyKeyPairMethod && protectedReadMethod && protectedWriteMethod && playApiLevelMethod
-        && resetApiLevelMethod && context.isValid();
+        && resetApiLevelMethod && vmOptionMethod && context.isValid();
 }
 
 namespace {
@@ -220,4 +221,23 @@ void JavaFloors::resetApiLevel() const
     JniEnvironment env;
     env->CallStaticVoidMethod(floorsClass.object<jclass>(), resetApiLevelMethod);
     RawJni::clearException(RawJni::env(env));
+}
+
+QString JavaFloors::vmOption(const QString &name) const
+{
+    JniEnvironment env;
+    jstring javaName = RawJni::newString(RawJni::env(env), name);
+    const auto value = static_cast<jstring>(
+        env->CallStaticObjectMethod(floorsClass.object<jclass>(), vmOptionMethod, javaName));
+    env->DeleteLocalRef(javaName);
+    if (!RawJni::clearException(RawJni::env(env)) || !value)
+        return QString();
+    QString text;
+    if (const jchar *characters = env->GetStringChars(value, nullptr)) {
+        text = QString(reinterpret_cast<const QChar *>(characters), env->GetStringLength(value));
+        env->ReleaseStringChars(value, characters);
+    }
+    RawJni::clearException(RawJni::env(env));
+    env->DeleteLocalRef(value);
+    return text;
 }

@@ -37,6 +37,9 @@ public:
     // The API level the host plays, for the protected rows; resetApiLevel() returns to the default.
     void playApiLevel(int level) const;
     void resetApiLevel() const;
+    // The value that the VM runs with of one of its options ("TieredStopAtLevel"); empty when it
+    // has no such option.
+    QString vmOption(const QString &name) const;
 
 private:
     Pantrelle::JniObject floorsClass;
@@ -52,6 +55,7 @@ private:
     jmethodID protectedWriteMethod = nullptr;
     jmethodID playApiLevelMethod = nullptr;
     jmethodID resetApiLevelMethod = nullptr;
+    jmethodID vmOptionMethod = nullptr;
 };
 
 // Raw JNI as a caller without wrappers writes it: local references, released before returning.

@@ -5,6 +5,7 @@
 #include "benchmarkenvironment.h"
 #include "benchmarks.h"
 #include "comparison.h"
+#include "instructioncount.h"
 #include "timedjobs.h"
 
 #include "job_p.h"
@@ -22,6 +23,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -369,6 +371,7 @@ public:
 private:
     void run()
     {
+        countThisThread();
         for (;;) {
             std::function<void()> work;
             {
@@ -390,29 +393,45 @@ private:
     std::thread thread;
 };
 
-// What the background mode cannot do without: a no-op handed to a sleeping thread, and its
-// continuation posted back to the waiting event loop, against the same continuation posted on the
-// loop's own thread. The row's median is the floor of the background mode's cost over the
-// default mode.
-void registerHandOver()
+// Work of always the same instructions that takes about as long here as a read's key store work,
+// 0.7 ms: a thread that waits that long for it sleeps deeper than one that waits for a no-op.
+void readLikeWork()
 {
+    std::uint64_t value = 1;
+    for (int i = 0; i < 650000; ++i)
+        value = value * 6364136223846793005u + 1442695040888963407u;
+    benchmark::DoNotOptimize(value);
+}
+
+// What the background mode cannot do without: work handed to a sleeping thread, and its
+// continuation posted back to the waiting event loop, against the same work and continuation on
+// the loop's own thread. The row's median less its floor's is the least that the background mode
+// costs over the default mode.
+void registerHandOver(const std::string &work, const std::function<void()> &doWork, int countIterations)
+{
+    Comparison comparison{"hand-over of " + work + " to a sleeping thread and back through the event loop",
+                          "the same work and continuation on the event loop's own thread", 0};
+    comparison.countIterations = countIterations;
     registerComparison(
-        {"hand-over of a no-op to a sleeping thread and back through the event loop",
-         "the same continuation posted on the event loop's own thread", 0},
-        [](benchmark::State &state) {
+        comparison,
+        [doWork](benchmark::State &state) {
             SleepingWorker worker;
             for (auto _ : state) {
                 QEventLoop loop;
                 const auto begin = std::chrono::steady_clock::now();
-                worker.submit([&loop] { QMetaObject::invokeMethod(&loop, [&loop] { loop.quit(); }, Qt::QueuedConnection); });
+                worker.submit([&loop, &doWork] {
+                    doWork();
+                    QMetaObject::invokeMethod(&loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
+                });
                 loop.exec();
                 state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count());
             }
         },
-        [](benchmark::State &state) {
+        [doWork](benchmark::State &state) {
             for (auto _ : state) {
                 QEventLoop loop;
                 const auto begin = std::chrono::steady_clock::now();
+                doWork();
                 QMetaObject::invokeMethod(&loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
                 loop.exec();
                 state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count());
@@ -585,7 +604,8 @@ bool registerKeyStoreBenchmarks(const BenchmarkEnvironment &environment)
     registerBackgroundCost("write job, key exists", [] {
         return writeJob(QStringLiteral("write"), QStringLiteral("entry"), payload(writePayloadSize));
     });
-    registerHandOver();
+    registerHandOver("a no-op", [] {}, 1000);
+    registerHandOver("0.7 ms of work", readLikeWork, 20);
     // QSettings::sync() waits for the disk on the jobs' thread in either mode.
     registerEventLoopStall(floors, "service settings", nullptr, false);
     const std::shared_ptr<QSettings> inMemory = settingsInMemory();

@@ -5,7 +5,9 @@
 #include "benchmarkenvironment.h"
 #include "benchmarks.h"
 #include "comparison.h"
+#include "counttable.h"
 #include "firstaccess.h"
+#include "instructioncount.h"
 #include "mediancollector.h"
 #include "memorygrowth.h"
 #include "resulttable.h"
@@ -28,36 +30,57 @@ namespace {
 struct Options
 {
     QString jsonFile;
+    // Callgrind's dump file when the run counts instructions (bench/count) instead of timing.
+    QString countDumpFile;
     int memoryJobCount = 100000;
     // What is left for Google Benchmark, its defaults first so that the caller's flags win.
     std::vector<char *> benchmarkArguments;
 };
 
 // Interleaved repetitions: a row and its floor take turns, so slow phases of the machine
-// fall on both. The medians are over the repetitions.
+// fall on both. The medians are over the repetitions. A count runs each benchmark in turn, as
+// often as its comparison says.
 char repetitions[] = "--benchmark_repetitions=9";
 char interleaving[] = "--benchmark_enable_random_interleaving=true";
 
 bool parseOptions(int argc, char **argv, Options *options)
 {
-    options->benchmarkArguments = {argv[0], repetitions, interleaving};
+    std::vector<char *> callerArguments;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--json") == 0 && i + 1 < argc) {
             options->jsonFile = QString::fromLocal8Bit(argv[++i]);
+        } else if (std::strcmp(argv[i], "--count") == 0 && i + 1 < argc) {
+            options->countDumpFile = QString::fromLocal8Bit(argv[++i]);
         } else if (std::strcmp(argv[i], "--memory-jobs") == 0 && i + 1 < argc) {
             options->memoryJobCount = std::atoi(argv[++i]);
         } else if (std::strncmp(argv[i], "--benchmark_", 12) == 0) {
-            options->benchmarkArguments.push_back(argv[i]);
+            callerArguments.push_back(argv[i]);
         } else {
             std::fprintf(stderr,
-                         "usage: %s [--json FILE] [--memory-jobs COUNT] [--benchmark_...]\n"
+                         "usage: %s [--json FILE] [--memory-jobs COUNT] [--count DUMPFILE] [--benchmark_...]\n"
                          "  --json FILE          also write the table as JSON to FILE\n"
-                         "  --memory-jobs COUNT  jobs of the memory and reference check (100000)\n",
+                         "  --memory-jobs COUNT  jobs of the memory and reference check (100000)\n"
+                         "  --count DUMPFILE     count instructions under callgrind, whose dump file is\n"
+                         "                       DUMPFILE, instead of timing (see bench/count)\n",
                          argv[0]);
             return false;
         }
     }
+    options->benchmarkArguments = {argv[0]};
+    if (options->countDumpFile.isEmpty())
+        options->benchmarkArguments.insert(options->benchmarkArguments.end(), {repetitions, interleaving});
+    options->benchmarkArguments.insert(options->benchmarkArguments.end(), callerArguments.cbegin(),
+                                       callerArguments.cend());
     return options->memoryJobCount > 0;
+}
+
+// The settings of the VM's compilers, which decide what code the Java work runs as.
+QString compilerSettings(const JavaFloors &floors)
+{
+    QStringList settings;
+    for (const char *option : {"TieredCompilation", "TieredStopAtLevel", "BackgroundCompilation"})
+        settings.append(QLatin1String(option) + QLatin1Char('=') + floors.vmOption(QLatin1String(option)));
+    return settings.join(QStringLiteral(", "));
 }
 
 // Writes over one entry, reads it back and deletes an entry that does not exist, in turn, so every
@@ -103,6 +126,10 @@ int main(int argc, char **argv)
     Options options;
     if (!parseOptions(argc, argv, &options))
         return 2;
+    if (!options.countDumpFile.isEmpty() && !countInstructions(options.countDumpFile)) {
+        std::fprintf(stderr, "this build cannot count instructions: it was made without valgrind/callgrind.h\n");
+        return 1;
+    }
     int benchmarkArgumentCount = int(options.benchmarkArguments.size());
     benchmark::Initialize(&benchmarkArgumentCount, options.benchmarkArguments.data());
 
@@ -118,6 +145,11 @@ int main(int argc, char **argv)
 
     MedianCollector collector;
     benchmark::RunSpecifiedBenchmarks(&collector);
+    if (isCountingInstructions()) {
+        const QString table = countTable(comparisons(), compilerSettings(environment.floors()));
+        std::fputs(table.toUtf8().constData(), stdout);
+        return table.isEmpty() ? 1 : 0;
+    }
 
     ResultTable table;
     for (const Comparison &comparison : comparisons()) {

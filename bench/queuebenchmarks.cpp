@@ -5,6 +5,7 @@
 #include "benchmarks.h"
 #include "comparison.h"
 #include "instantjob.h"
+#include "instructioncount.h"
 
 #include <QtCore/QEventLoop>
 #include <QtCore/QObject>
@@ -60,10 +61,13 @@ void runInstantJobs(benchmark::State &state)
         DestructionCounter counter(&loop, queuedCount);
         QList<Pantrelle::Job *> jobs;
         jobs.reserve(queuedCount);
-        for (int i = 0; i < queuedCount; ++i) {
-            auto *job = new InstantJob;
-            counter.watch(job);
-            jobs.append(job);
+        {
+            const UncountedPart preparation;
+            for (int i = 0; i < queuedCount; ++i) {
+                auto *job = new InstantJob;
+                counter.watch(job);
+                jobs.append(job);
+            }
         }
         const Clock::time_point begin = Clock::now();
         for (Pantrelle::Job *job : jobs)
@@ -84,10 +88,13 @@ void runQueuedObjects(benchmark::State &state)
         DestructionCounter counter(&loop, queuedCount);
         QList<QObject *> objects;
         objects.reserve(queuedCount);
-        for (int i = 0; i < queuedCount; ++i) {
-            auto *object = new QueuedObject;
-            counter.watch(object);
-            objects.append(object);
+        {
+            const UncountedPart preparation;
+            for (int i = 0; i < queuedCount; ++i) {
+                auto *object = new QueuedObject;
+                counter.watch(object);
+                objects.append(object);
+            }
         }
         const Clock::time_point begin = Clock::now();
         for (QObject *object : objects)
@@ -101,9 +108,11 @@ void runQueuedObjects(benchmark::State &state)
 
 bool registerQueueBenchmarks()
 {
-    registerComparison({"queue, 10,000 jobs",
-                        "10,000 objects, each started by a queued call by name and then deleted by deleteLater()", 1.5},
-                       runInstantJobs, runQueuedObjects,
+    Comparison comparison{"queue, 10,000 jobs",
+                          "10,000 objects, each started by a queued call by name and then deleted by deleteLater()", 1.5};
+    // Each iteration runs 10,000 jobs.
+    comparison.countIterations = 2;
+    registerComparison(comparison, runInstantJobs, runQueuedObjects,
                        [](benchmark::internal::Benchmark *benchmark) {
                            manuallyTimed(benchmark);
                            benchmark->MinTime(0.2);

@@ -13,17 +13,17 @@
 
 namespace Pantrelle {
 
-JobExecutor *JobExecutor::s_instance = nullptr;
-
 JobExecutor::JobExecutor() = default;
 
 JobExecutor::~JobExecutor() = default;
 
 JobExecutor *JobExecutor::instance()
 {
-    static std::once_flag created;
-    std::call_once(created, [] { s_instance = new JobExecutor; });
-    return s_instance;
+    // Never destroyed: other threads' jobs may still end while the process exits. A static's
+    // guard costs a job's several calls here less than std::call_once, which sets thread-local
+    // state on each.
+    static JobExecutor *const executor = new JobExecutor;
+    return executor;
 }
 
 void JobExecutor::enqueue(Job *job)
@@ -31,30 +31,30 @@ void JobExecutor::enqueue(Job *job)
     if (!job)
         return;
     QThread *const thread = job->thread();
-    watchThread(thread);
-
+    bool newThread = false;
     Job *next = nullptr;
     {
         const std::lock_guard<std::mutex> lock(mutex);
+        if (!watchedThreads.contains(thread)) {
+            watchedThreads.insert(thread);
+            newThread = true;
+        }
         // Counted rather than a connection to destroyed(), which a queue of short jobs would make
         // and drop for each.
         ++job->d->executorEntries;
         queue.push_back({job, thread});
         next = startNextIfNoneRunning();
     }
+    // The thread is the calling one, so it cannot end before it is watched.
+    if (newThread)
+        watchThread(thread);
     if (next)
-        run(next);
+        next->scheduledStart();
 }
 
 // A thread that ends runs none of its waiting jobs, so they leave the queue with it.
 void JobExecutor::watchThread(QThread *thread)
 {
-    {
-        const std::lock_guard<std::mutex> lock(mutex);
-        if (watchedThreads.contains(thread))
-            return;
-        watchedThreads.insert(thread);
-    }
     // Emitted on the ending thread itself, after its event loop has stopped.
     connect(thread, &QThread::finished, this, [this, thread] { threadFinished(thread); }, Qt::DirectConnection);
 }
@@ -95,7 +95,7 @@ Job *JobExecutor::startNextIfNoneRunning()
     // The start reaches startPosted() by reference and is read there only under the lock, which
     // is held here while it is made: Qt's event queue hands it over through locks that race
     // checkers do not see.
-    QMetaObject::invokeMethod(running.job, [start = PostedStart{running.job, turn}] { s_instance->startPosted(start); },
+    QMetaObject::invokeMethod(running.job, [this, start = PostedStart{running.job, turn}] { startPosted(start); },
                               Qt::QueuedConnection);
     return nullptr;
 }
@@ -109,27 +109,15 @@ void JobExecutor::startPosted(const PostedStart &start)
             return;
         job = start.job;
     }
-    run(job);
-}
-
-void JobExecutor::run(Job *job)
-{
-    // Connected only now, so that the application's handlers, connected before start(), run
-    // before the next job starts; direct, because the job emits on its own thread. Connections by
-    // member pointer skip the parsing and lookup of signatures, which a queue of short jobs feels.
-    connect(job, &Job::finished, this, &JobExecutor::jobFinished, Qt::DirectConnection);
-    // The job may finish inside this call and the jobs behind it may already have started, so
-    // nothing here may look at the state afterwards.
     job->scheduledStart();
 }
 
-void JobExecutor::jobFinished(Pantrelle::Job *job)
+void JobExecutor::jobFinished(Job *job)
 {
-    // A second finished() of the job passes the executor by.
-    disconnect(job, &Job::finished, this, &JobExecutor::jobFinished);
     Job *next = nullptr;
     {
         const std::lock_guard<std::mutex> lock(mutex);
+        // A second finished() of a job that no longer has the turn passes the executor by.
         if (running.job != job)
             return;
         --job->d->executorEntries;
@@ -137,7 +125,7 @@ void JobExecutor::jobFinished(Pantrelle::Job *job)
         next = startNextIfNoneRunning();
     }
     if (next)
-        run(next);
+        next->scheduledStart();
 }
 
 void JobExecutor::jobDestroyed(Job *job)
@@ -154,7 +142,7 @@ void JobExecutor::jobDestroyed(Job *job)
         next = startNextIfNoneRunning();
     }
     if (next)
-        run(next);
+        next->scheduledStart();
 }
 
 } // namespace Pantrelle

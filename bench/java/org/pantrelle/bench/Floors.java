@@ -8,6 +8,8 @@ import android.content.Context;
 import android.security.KeyPairGeneratorSpec;
 import android.security.keystore.KeyInfo;
 import android.security.keystore.KeyProperties;
+import com.sun.management.HotSpotDiagnosticMXBean;
+import java.lang.management.ManagementFactory;
 import java.lang.reflect.Constructor;
 import java.lang.reflect.Method;
 import java.math.BigInteger;
@@ -169,6 +171,11 @@ public final class Floors {
 
     public static void resetApiLevel() {
         ApiLevel.reset();
+    }
+
+    /** The value that the VM runs with of one of its options ("TieredStopAtLevel"). */
+    public static String vmOption(String name) {
+        return ManagementFactory.getPlatformMXBean(HotSpotDiagnosticMXBean.class).getVMOption(name).getValue();
     }
 
     private static SecretKey secretKey(KeyStore keyStore, String alias) throws Exception {

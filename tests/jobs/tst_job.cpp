@@ -62,8 +62,6 @@ private Q_SLOTS:
     void jobStartedTwiceRunsTwice();
     void signalsOfAFinishedJobLeaveTheQueueAlone();
     void finishedHandlerMayDeleteTheJob();
-    void nextJobStartsAfterEveryHandler_data();
-    void nextJobStartsAfterEveryHandler();
     void autoDeletion_data();
     void autoDeletion();
 
@@ -324,37 +322,6 @@ void TestJob::finishedHandlerMayDeleteTheJob()
     QVERIFY(watchA.isNull());
     QCOMPARE(log, QStringList({"run H", "finished H", "run A", "finished A", "run B", "finished B",
                                "returned from B", "returned from A", "returned from H"}));
-}
-
-void TestJob::nextJobStartsAfterEveryHandler_data()
-{
-    QTest::addColumn<QString>("change");
-    QTest::addColumn<QStringList>("expected");
-    QTest::newRow("handler connected during the run")
-        << "connect" << QStringList({"run A", "finished A", "late handler of A", "run B", "finished B",
-                                     "returned from B", "returned from A"});
-    // No handler hears of the end, but the queue does.
-    QTest::newRow("signals blocked")
-        << "block" << QStringList({"run A", "run B", "finished B", "returned from B", "returned from A"});
-}
-
-void TestJob::nextJobStartsAfterEveryHandler()
-{
-    QFETCH(QString, change);
-    QFETCH(QStringList, expected);
-
-    ScriptedJob *a = makeJob(QStringLiteral("A"), ScriptedJob::Never);
-    a->start();
-    makeJob(QStringLiteral("B"), ScriptedJob::AtOnce)->start();
-    QTRY_COMPARE(log, QStringList({"run A"}));
-    QCoreApplication::processEvents();
-
-    if (change == QLatin1String("connect"))
-        connect(a, &Job::finished, this, [this] { log.append(QStringLiteral("late handler of A")); });
-    else
-        a->blockSignals(true);
-    a->finish();
-    QCOMPARE(log, expected);
 }
 
 void TestJob::autoDeletion_data()

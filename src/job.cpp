@@ -151,12 +151,6 @@ void Job::emitFinished()
     bool *const outerDestroyed = d->destroyedDuringFinished;
     d->destroyedDuringFinished = &destroyed;
     Q_EMIT finished(this);
-    // After every handler, so that all of the application's run before the next job starts,
-    // which may happen inside this call; a connection would have to be made and dropped for each
-    // job. A destroyed job has left the queue from its destructor. Read without the lock: only
-    // this thread changes it.
-    if (!destroyed && d->executorEntries)
-        JobExecutor::instance()->jobFinished(this);
     if (destroyed) {
         if (outerDestroyed)
             *outerDestroyed = true;

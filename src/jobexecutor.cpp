@@ -49,7 +49,7 @@ void JobExecutor::enqueue(Job *job)
     if (newThread)
         watchThread(thread);
     if (next)
-        next->scheduledStart();
+        run(next);
 }
 
 // A thread that ends runs none of its waiting jobs, so they leave the queue with it.
@@ -109,15 +109,27 @@ void JobExecutor::startPosted(const PostedStart &start)
             return;
         job = start.job;
     }
+    run(job);
+}
+
+void JobExecutor::run(Job *job)
+{
+    // Connected only now, so that the application's handlers, connected before start(), run
+    // before the next job starts; direct, because the job emits on its own thread. Connections by
+    // member pointer skip the parsing and lookup of signatures, which a queue of short jobs feels.
+    connect(job, &Job::finished, this, &JobExecutor::jobFinished, Qt::DirectConnection);
+    // The job may finish inside this call and the jobs behind it may already have started, so
+    // nothing here may look at the state afterwards.
     job->scheduledStart();
 }
 
-void JobExecutor::jobFinished(Job *job)
+void JobExecutor::jobFinished(Pantrelle::Job *job)
 {
+    // A second finished() of the job passes the executor by.
+    disconnect(job, &Job::finished, this, &JobExecutor::jobFinished);
     Job *next = nullptr;
     {
         const std::lock_guard<std::mutex> lock(mutex);
-        // A second finished() of a job that no longer has the turn passes the executor by.
         if (running.job != job)
             return;
         --job->d->executorEntries;
@@ -125,7 +137,7 @@ void JobExecutor::jobFinished(Job *job)
         next = startNextIfNoneRunning();
     }
     if (next)
-        next->scheduledStart();
+        run(next);
 }
 
 void JobExecutor::jobDestroyed(Job *job)
@@ -142,7 +154,7 @@ void JobExecutor::jobDestroyed(Job *job)
         next = startNextIfNoneRunning();
     }
     if (next)
-        next->scheduledStart();
+        run(next);
 }
 
 } // namespace Pantrelle

@@ -22,9 +22,9 @@ namespace Pantrelle {
 
 // The process-wide queue that runs jobs one at a time, in the order they were enqueued. Jobs may
 // live in any thread that runs an event loop: each job starts on its own thread (at once when that
-// is the calling thread, else through a posted call) and tells the executor of its end from its
-// own thread, so no thread of the process needs to run its event loop for another thread's jobs.
-// It never owns a job and lives until the process ends.
+// is the calling thread, else through a posted call) and the executor learns of its end through
+// direct connections, so no thread of the process needs to run its event loop for another
+// thread's jobs. It never owns a job and lives until the process ends.
 //
 // A job is never dereferenced from another thread: the queue holds its address, and the job's
 // destructor takes it out again before the address can be reused.
@@ -36,11 +36,11 @@ public:
 
     // Called on the job's own thread.
     void enqueue(Job *job);
-    // Called by the job on its own thread once its finished() handlers have run, while the
-    // executor holds an entry for it; the next job may start inside this call.
-    void jobFinished(Job *job);
     // Called by the job's destructor while the executor holds an entry for it.
     void jobDestroyed(Job *job);
+
+private Q_SLOTS:
+    void jobFinished(Pantrelle::Job *job);
 
 private:
     struct QueuedJob
@@ -66,6 +66,7 @@ private:
     // a job of another thread gets its start posted.
     Job *startNextIfNoneRunning();
     void startPosted(const PostedStart &start);
+    void run(Job *job);
 
     std::mutex mutex;
     // Not a QList, which would allocate every entry on its own.

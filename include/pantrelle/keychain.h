@@ -422,10 +422,9 @@ protected:
     void scheduledStart();
 
     /**
-     * Emits finished(), then hands the turn to the next job in the queue, which may run inside
-     * this call, and then, with autoDelete() on, schedules the job's deletion. A handler of
-     * finished() may delete the job; with autoDelete on the job deletes itself only after every
-     * directly connected handler has run.
+     * Emits finished() and then, with autoDelete() on, schedules the job's deletion. A handler
+     * of finished() may delete the job; with autoDelete on the job deletes itself only after
+     * every directly connected handler has run.
      */
     void emitFinished();
 

@@ -106,7 +106,6 @@ JavaFloors::JavaFloors()
     protectedWriteMethod = env->GetStaticMethodID(clazz, "protectedWrite", "(Ljava/lang/String;[B)[B");
     playApiLevelMethod = env->GetStaticMethodID(clazz, "playApiLevel", "(I)V");
     resetApiLevelMethod = env->GetStaticMethodID(clazz, "resetApiLevel", "()V");
-    vmOptionMethod = env->GetStaticMethodID(clazz, "vmOption", "(Ljava/lang/String;)Ljava/lang/String;");
     RawJni::clearException(RawJni::env(env));
 }
 
@@ -114,7 +113,7 @@ bool JavaFloors::isValid() const
 {
     return readMethod && writeMethod && firstWriteMethod && deleteMethod && countAliasesMethod && deleteAllMethod
         && copyKeyPairMethod && protectedReadMethod && protectedWriteMethod && playApiLevelMethod
-        && resetApiLevelMethod && vmOptionMethod && context.isValid();
+        && resetApiLevelMethod && context.isValid();
 }
 
 namespace {
@@ -225,19 +224,9 @@ void JavaFloors::resetApiLevel() const
 
 QString JavaFloors::vmOption(const QString &name) const
 {
-    JniEnvironment env;
-    jstring javaName = RawJni::newString(RawJni::env(env), name);
-    const auto value = static_cast<jstring>(
-        env->CallStaticObjectMethod(floorsClass.object<jclass>(), vmOptionMethod, javaName));
-    env->DeleteLocalRef(javaName);
-    if (!RawJni::clearException(RawJni::env(env)) || !value)
-        return QString();
-    QString text;
-    if (const jchar *characters = env->GetStringChars(value, nullptr)) {
-        text = QString(reinterpret_cast<const QChar *>(characters), env->GetStringLength(value));
-        env->ReleaseStringChars(value, characters);
-    }
-    RawJni::clearException(RawJni::env(env));
-    env->DeleteLocalRef(value);
-    return text;
+    // Not a floor: the major's JNI object, which tests for and clears the call's exception itself.
+    const JniObject value = JniObject::callStaticObjectMethod(floorsClass.object<jclass>(), "vmOption",
+                                                              "(Ljava/lang/String;)Ljava/lang/String;",
+                                                              JniObject::fromString(name).object<jstring>());
+    return value.isValid() ? value.toString() : QString();
 }

@@ -55,7 +55,6 @@ private:
     jmethodID protectedWriteMethod = nullptr;
     jmethodID playApiLevelMethod = nullptr;
     jmethodID resetApiLevelMethod = nullptr;
-    jmethodID vmOptionMethod = nullptr;
 };
 
 // Raw JNI as a caller without wrappers writes it: local references, released before returning.

@@ -127,9 +127,7 @@ void *createVmThread(void *argument)
     options.push_back({const_cast<char *>("vfprintf"), reinterpret_cast<void *>(&captureVmOutput)});
     if (jniChecking)
         options.push_back({const_cast<char *>("-Xcheck:jni"), nullptr});
-    const std::vector<std::string> compiler = compilerOptions();
-    for (const std::string &option : compiler)
-        options.push_back({const_cast<char *>(option.c_str()), nullptr});
+    options.push_back({const_cast<char *>(compilerOption), nullptr});
     const std::vector<std::string> requested = requestedVmOptions();
     for (const std::string &option : requested)
         options.push_back({const_cast<char *>(option.c_str()), nullptr});

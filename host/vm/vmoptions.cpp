@@ -12,10 +12,7 @@ namespace Internal {
 
 const char vmOptionsVariable[] = "PANTRELLE_HOST_VM_OPTIONS";
 
-std::vector<std::string> compilerOptions()
-{
-    return {"-XX:TieredStopAtLevel=1"};
-}
+const char compilerOption[] = "-XX:TieredStopAtLevel=1";
 
 std::vector<std::string> requestedVmOptions()
 {

@@ -16,7 +16,7 @@ extern const char vmOptionsVariable[];
 
 // What the host's VMs compile with: their processes are mostly short, and the tiers beyond C1
 // spend more on compiling than such a process gains from the code.
-std::vector<std::string> compilerOptions();
+extern const char compilerOption[];
 
 // The options of $PANTRELLE_HOST_VM_OPTIONS, split at white space. They come after the host's,
 // so that each wins over the host's option of the same name.

@@ -35,7 +35,8 @@ public final class AndroidKeyPairGeneratorSpi extends KeyPairGeneratorSpi {
 
     private KeyPairGeneratorSpec legacySpec;
     private KeyGenParameterSpec spec;
-    // EC and DSA pairs draw on it; RSA primes come from OpenSSL's CSPRNG, as a device's key store has its own.
+    // EC and DSA pairs draw on it, and RSA pairs in a VM without the host's native primes; those come
+    // from OpenSSL's CSPRNG, as a device's key store has a generator of its own.
     private SecureRandom random;
 
     @Override
